@@ -1,0 +1,35 @@
+// Locale-free number text.
+//
+// Files and messages always use a full stop as decimal separator, whatever
+// locale the user or a thread has set, and a number read from a file must be
+// a finite decimal number: "nan", "inf" and hexadecimal forms are not numbers.
+#pragma once
+#include <cstdarg>
+#include <string>
+#include <wx/string.h>
+
+// printf in the C locale (numbers with a full stop). The arguments must be
+// numbers or narrow C strings.
+std::string FormatC(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string VFormatC(const char* format, va_list args);
+// The same, as a wxString (the narrow result is ASCII or UTF-8).
+wxString wxFormatC(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Reads a decimal number at the start of `text` the way strtod does in the C
+// locale (leading white space, optional sign, digits with an optional
+// fraction and exponent), but accepts only finite decimal numbers.
+// On success stores the value, sets *end (when given) just past the number
+// and returns true. Otherwise value is 0, *end is `text`, and the result is
+// false (also for a number too large for a double).
+bool ParseNumberPrefix(const char* text, double& value, const char** end = nullptr);
+bool ParseNumberPrefix(const wchar_t* text, double& value, const wchar_t** end = nullptr);
+
+// The whole text (blanks and tabs around it allowed) is one finite decimal
+// number.
+bool ParseNumber(const wxString& text, double& value);
+bool ParseNumber(const std::string& text, double& value);
+
+// The C library's decimal conversion in the C locale: a text without a
+// leading number reads as 0 (used where the formats say so).
+double StringToDoubleC(const wxString& text);
+double StringToDoubleC(const char* text);

@@ -1,0 +1,127 @@
+// Test main: a real wx application object (derived from MainApp, but without
+// its start-up), a capturing log target, wx asserts as test failures, and
+// HOME and the XDG folders in a temporary folder of the run.
+#include "MainApp.h"
+#include "TestSupport.h"
+
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <wx/filename.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/dialog.h>
+
+namespace
+{
+class TestApp : public MainApp
+{
+public:
+    bool OnInit() override
+    {
+        SetAppName(appName);
+        return true;
+    }
+};
+
+CaptureLog* captureLog = nullptr;
+
+void AssertAsFailure(const wxString& file, int line, const wxString& func, const wxString& cond,
+                     const wxString& msg)
+{
+    ADD_FAILURE_AT(file.utf8_str(), line)
+        << "wx assert in " << func.utf8_str() << ": " << cond.utf8_str() << " " << msg.utf8_str();
+}
+
+// Last line of defence against a hanging test: a modal dialog that no
+// wxTEST_DIALOG expectation took is a failure and is cancelled at once.
+class NoModalHook : public wxModalDialogHook
+{
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        wxString what = dialog->GetTitle();
+        if (wxMessageDialog* m = dynamic_cast<wxMessageDialog*>(dialog))
+            what += " / " + m->GetMessage();
+        ADD_FAILURE() << "unexpected modal dialog: " << what.utf8_str();
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+std::string MakeRunFolder()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/ostrabel-run-XXXXXX";
+    if (!mkdtemp(&pattern[0]))
+        return std::string();
+    return pattern;
+}
+
+bool ListingOnly(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]).rfind("--gtest_list_tests", 0) == 0)
+            return true;
+    return false;
+}
+} // namespace
+
+wxIMPLEMENT_APP_NO_MAIN(TestApp);
+
+CaptureLog& TestLog()
+{
+    return *captureLog;
+}
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    // Listing the tests needs no display.
+    if (ListingOnly(argc, argv))
+        return RUN_ALL_TESTS();
+
+    std::string run = MakeRunFolder();
+    if (run.empty())
+    {
+        std::fprintf(stderr, "cannot create the test run folder\n");
+        return 2;
+    }
+    std::string home = run + "/home";
+    std::string config = home + "/.config";
+    std::string data = home + "/.local/share";
+    std::string cache = home + "/.cache";
+    std::string temp = run + "/tmp";
+    for (const std::string& d : {home, config, home + "/.local", data, cache, temp})
+        wxFileName::Mkdir(d, 0755, wxPATH_MKDIR_FULL);
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    setenv("TMPDIR", temp.c_str(), 1);
+    // No accessibility bus or portal on the virtual display.
+    setenv("NO_AT_BRIDGE", "1", 1);
+    setenv("GTK_USE_PORTAL", "0", 1);
+
+    wxSetAssertHandler(AssertAsFailure);
+    if (!wxEntryStart(argc, argv))
+    {
+        std::fprintf(stderr, "cannot start the wx application (is there a display?)\n");
+        return 2;
+    }
+    captureLog = new CaptureLog;
+    delete wxLog::SetActiveTarget(captureLog);
+    NoModalHook noModal;
+    noModal.Register();
+
+    int rc = 2;
+    if (wxTheApp->CallOnInit())
+    {
+        rc = RUN_ALL_TESTS();
+        wxTheApp->OnExit();
+    }
+    noModal.Unregister();
+    wxEntryCleanup();
+    wxFileName::Rmdir(run, wxPATH_RMDIR_RECURSIVE);
+    return rc;
+}

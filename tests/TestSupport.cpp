@@ -1,0 +1,122 @@
+#include "TestSupport.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <wx/dir.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/stdpaths.h>
+#include <wx/utils.h>
+
+const std::string kBOM = "\xEF\xBB\xBF";
+
+const std::vector<CapturedRecord>& CaptureLog::Records()
+{
+    wxLog::FlushActive();
+    return records;
+}
+
+void CaptureLog::Clear()
+{
+    wxLog::FlushActive();
+    records.clear();
+}
+
+std::vector<wxString> CaptureLog::Texts(wxLogLevel level)
+{
+    std::vector<wxString> out;
+    for (const CapturedRecord& r : Records())
+        if (r.level == level)
+            out.push_back(r.text);
+    return out;
+}
+
+bool CaptureLog::HasError(const wxString& text, const wxString& func)
+{
+    for (const CapturedRecord& r : Records())
+        if (r.level == wxLOG_Error && r.text == text && (func.empty() || r.func == func))
+            return true;
+    return false;
+}
+
+std::string CaptureLog::Dump()
+{
+    std::string out;
+    for (const CapturedRecord& r : Records())
+        out += "[" + std::to_string(r.level) + " " + std::string(r.func.utf8_str()) + "] " +
+               std::string(r.text.utf8_str()) + "\n";
+    return out;
+}
+
+void CaptureLog::DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo& info)
+{
+    CapturedRecord r;
+    r.level = level;
+    r.text = msg;
+    r.func = info.func ? wxString(info.func) : wxString();
+    r.file = info.filename ? wxString(info.filename) : wxString();
+    r.line = info.line;
+    records.push_back(r);
+}
+
+TempDir::TempDir()
+{
+    wxString base = wxFileName::GetTempDir();
+    for (int i = 0; i < 1000; ++i)
+    {
+        wxString candidate = wxFileName(base, wxString::Format("ostrabel-test-%ld-%d",
+                                                               (long)wxGetProcessId(), i))
+                                 .GetFullPath();
+        if (!wxFileName::DirExists(candidate) && wxFileName::Mkdir(candidate, 0755))
+        {
+            path = candidate;
+            return;
+        }
+    }
+    ADD_FAILURE() << "cannot create a temporary folder";
+}
+
+TempDir::~TempDir()
+{
+    if (!path.empty())
+    {
+        wxFileName::Rmdir(path, wxPATH_RMDIR_RECURSIVE);
+    }
+}
+
+wxString TempDir::File(const wxString& name) const
+{
+    return path + "/" + name;
+}
+
+wxString TempDir::Write(const wxString& name, const std::string& bytes) const
+{
+    wxString p = File(name);
+    EXPECT_TRUE(WriteBytes(p, bytes)) << "cannot write " << p;
+    return p;
+}
+
+std::string ReadBytes(const wxString& path)
+{
+    std::ifstream in(std::string(path.fn_str()), std::ios::binary);
+    if (!in)
+        return std::string();
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool WriteBytes(const wxString& path, const std::string& bytes)
+{
+    std::ofstream out(std::string(path.fn_str()), std::ios::binary | std::ios::trunc);
+    if (!out)
+        return false;
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+wxString TestProgramFolder()
+{
+    return wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath();
+}

@@ -1,0 +1,85 @@
+// Shared helpers of the tests: the capturing log target, temporary folders,
+// file bytes.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+#include <wx/log.h>
+#include <wx/string.h>
+
+// One log record as the program reported it.
+struct CapturedRecord
+{
+    wxLogLevel level;
+    wxString text;
+    wxString func; // qualified reporting function, e.g. "MapList::LoadKML"
+    wxString file;
+    int line;
+};
+
+// Log target installed by the test main for the whole run: it keeps every
+// record (nothing is shown on screen).
+class CaptureLog : public wxLog
+{
+public:
+    // All records since the last Clear(); flushes records queued by other
+    // threads first.
+    const std::vector<CapturedRecord>& Records();
+    void Clear();
+
+    // Texts of the records of one level, in order.
+    std::vector<wxString> Texts(wxLogLevel level);
+    std::vector<wxString> Errors() { return Texts(wxLOG_Error); }
+    // True when an error with exactly this text was logged by `func`
+    // (any function when func is empty).
+    bool HasError(const wxString& text, const wxString& func = wxString());
+    // All record texts joined, for failure output.
+    std::string Dump();
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo& info) override;
+
+private:
+    std::vector<CapturedRecord> records;
+};
+
+// The log target of the test run.
+CaptureLog& TestLog();
+
+// Base fixture: starts each test with an empty log.
+class LogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { TestLog().Clear(); }
+};
+
+// A folder of its own for one test, removed with everything in it at the end.
+class TempDir
+{
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const wxString& Path() const { return path; }
+    // Path of a file (or sub-folder) inside the folder.
+    wxString File(const wxString& name) const;
+    // Writes `bytes` to the named file and returns its path.
+    wxString Write(const wxString& name, const std::string& bytes) const;
+
+private:
+    wxString path;
+};
+
+// The whole content of a file ("" when it cannot be read).
+std::string ReadBytes(const wxString& path);
+// Writes bytes to a file, replacing it; false on failure.
+bool WriteBytes(const wxString& path, const std::string& bytes);
+
+// The UTF-8 byte-order mark.
+extern const std::string kBOM;
+
+// The folder of the test program (stands in for the program folder).
+wxString TestProgramFolder();
