@@ -1,0 +1,57 @@
+// Shared file services: choosers, the overwrite prompt, path routines, the
+// file-error messages, the write check and the text routines of the text
+// formats.
+#pragma once
+#include <wx/arrstr.h>
+#include <wx/colour.h>
+#include <wx/filename.h>
+#include <wx/string.h>
+
+class wxWindow;
+
+namespace vmFileCommon
+{
+// Path routines ("/" separated; no dialogs).
+wxString GetFolder(wxString path);
+wxString GetFullName(wxString path);
+wxString GetExtension(wxString fileName);
+wxString StripExtension(wxString fileName);
+wxString CheckFolder(wxString folder);
+
+// Choosers (GUI thread only).
+int ChooseInFile(wxWindow* parent, wxString& folder, wxString wildcard, wxString& fileName,
+                 wxString& extension, wxString title);
+int ChooseOutFile(wxWindow* parent, wxString& folder, wxString wildcard, wxString& fileName,
+                  wxString& extension, wxString title, bool askOverwrite);
+int ChooseDir(wxWindow* parent, wxString& folder, wxString message, bool mustExist);
+int AskOverwrite(wxWindow* parent, wxString path);
+bool MakeNumberedFileName(wxFileName& file);
+
+// File-error messages; each logs one error.
+void OpenFailedMessage(wxString fileName);
+void FileNotFoundMessage(wxString fileName);
+void FileWriteErrorMessage(wxString fileName);
+void FileReadErrorMessage(wxString fileName);
+void FileNotReadableMessage(wxString fileName);
+
+// True when the file may be written; otherwise logs why.
+bool CanWriteFile(wxFileName file);
+
+// Fields and trimming.
+wxString NextField(wxString& text, wxChar delimiter);
+wxArrayString SplitFields(wxString text, char delimiter);
+void TrimLeft(wxString& text, wxString set);
+void TrimRight(wxString& text, wxString set);
+
+// Numbers and colours.
+int NextInt(wxString& text);
+int NextHexByte(wxString& text);
+wxColour StringToColour(wxString& text);
+wxString ColourToString(wxColour colour);
+
+// Markup and names.
+void StripHTMLTags(wxString& text);
+wxString QuoteCSV(wxString text);
+wxString EscapeHTML(wxString text);
+wxString MakeSafeFileName(wxString text);
+} // namespace vmFileCommon
