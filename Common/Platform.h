@@ -1,0 +1,13 @@
+// What the program needs from the system beyond wxWidgets.
+#pragma once
+#include <wx/string.h>
+
+// The program folder: the folder of the executable. Data files, the
+// Quildorn library and the help book live there.
+wxString ProgramFolder();
+
+// The path of `name` inside `folder`, matched in any letter case
+// ("s34e151.hgt" finds "S34E151.hgt"). An exact match wins; otherwise the
+// first entry whose name matches without regard to case. Empty when there
+// is none (or the folder cannot be read).
+wxString FindFileAnyCase(const wxString& folder, const wxString& name);
