@@ -299,9 +299,14 @@ int ChooseDir(wxWindow* parent, wxString& folder, wxString message, bool mustExi
     wxDirDialog dlg(parent, message, start, style, wxDefaultPosition, wxDefaultSize, "wxDirCtrl");
     dlg.SetName("wxDirCtrl"); // GTK names its folder dialogs itself
     int result = dlg.ShowModal();
-    if (result == wxID_OK)
-        folder = dlg.GetPath();
-    return result;
+    if (result != wxID_OK)
+        return result;
+    // OK without a folder is no choice: the caller's folder stays.
+    wxString chosen = dlg.GetPath();
+    if (chosen.empty())
+        return wxID_CANCEL;
+    folder = chosen;
+    return wxID_OK;
 }
 
 int AskOverwrite(wxWindow* parent, wxString path)

@@ -883,3 +883,14 @@ TEST_F(FileCommonTest, ChooseDirStartsInAnExistingFolderAndKeepsItOnCancel)
     EXPECT_EQ(state.folder, tmp.Path());
     EXPECT_TRUE(state.createFolders);
 }
+
+TEST_F(FileCommonTest, ChooseDirOkWithoutAFolderKeepsTheFolder)
+{
+    TempDir tmp;
+    wxString folder = tmp.Path();
+    int result = 0;
+    wxTEST_DIALOG(result = ChooseDir(nullptr, folder, "Pick", true),
+                  DirDialogAnswer([](wxDirDialog*) { return wxID_OK; }));
+    EXPECT_EQ(result, wxID_CANCEL);
+    EXPECT_EQ(folder, tmp.Path());
+}
