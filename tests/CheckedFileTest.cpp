@@ -1,7 +1,7 @@
 #include "CheckedFile.h"
 #include "TestSupport.h"
 
-#include <wx/filename.h>
+#include <unistd.h>
 
 TEST(CheckedFile, WritesBytesAndTextAsUTF8)
 {
@@ -17,7 +17,7 @@ TEST(CheckedFile, WritesBytesAndTextAsUTF8)
 
 TEST(CheckedFile, AFullDeviceIsAFailureNotASave)
 {
-    if (!wxFileName::FileExists("/dev/full"))
+    if (access("/dev/full", W_OK) != 0)
         GTEST_SKIP() << "no /dev/full";
     CheckedFile out("/dev/full");
     ASSERT_TRUE(out.IsOpen());
