@@ -14,6 +14,7 @@
 #include <wx/wfstream.h>
 
 #include "CNumber.h"
+#include "CheckedFile.h"
 #include "LogHelper.h"
 #include "NumericRoutines.h"
 #include "vmxFileCommon.h"
@@ -95,47 +96,6 @@ private:
     wxConvAuto conv;
     std::unique_ptr<wxFileInputStream> file;
     std::unique_ptr<wxTextInputStream> text;
-};
-
-// An output file whose every write is checked; the text goes out as UTF-8.
-class CheckedFile
-{
-public:
-    explicit CheckedFile(const wxString& fileName) : fp(wxFopen(fileName, wxS("wb"))) {}
-    ~CheckedFile()
-    {
-        if (fp)
-            std::fclose(fp);
-    }
-    CheckedFile(const CheckedFile&) = delete;
-    CheckedFile& operator=(const CheckedFile&) = delete;
-
-    bool IsOpen() const { return fp != nullptr; }
-    bool Good() const { return good; }
-    void Write(const char* bytes, size_t length)
-    {
-        if (good && length > 0 && std::fwrite(bytes, 1, length, fp) != length)
-            good = false;
-    }
-    void Write(const wxString& text)
-    {
-        const wxScopedCharBuffer utf8 = text.utf8_str();
-        Write(utf8.data(), utf8.length());
-    }
-    // Flushes and closes; true when everything reached the file.
-    bool Close()
-    {
-        if (good && std::fflush(fp) != 0)
-            good = false;
-        if (std::fclose(fp) != 0)
-            good = false;
-        fp = nullptr;
-        return good;
-    }
-
-private:
-    FILE* fp;
-    bool good = true;
 };
 
 const char kEOL[] = "\r\n";
