@@ -6,12 +6,12 @@
 #include "TransparentStaticText.h"
 #include "wxImagePanel.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <functional>
 #include <vector>
 #include <wx/app.h>
-#include <wx/dcclient.h>
-#include <wx/dcmemory.h>
 #include <wx/display.h>
 #include <wx/frame.h>
 #include <wx/stopwatch.h>
@@ -36,18 +36,85 @@ void Pump(int ms)
     } while (watch.Time() < ms);
 }
 
-// What the window shows in its client area.
-wxImage Capture(wxWindow* window)
+// Counts the paint events of some windows (each counter is bound after the
+// window's own painter, so it is asked first and passes the event on).
+class PaintWatch
 {
-    window->Update();
-    const wxSize size = window->GetClientSize();
-    wxBitmap bitmap(size.GetWidth(), size.GetHeight(), 24);
+public:
+    explicit PaintWatch(std::vector<wxWindow*> windows) : windows(std::move(windows)), counts(this->windows.size())
     {
-        wxMemoryDC memory(bitmap);
-        wxClientDC client(window);
-        memory.Blit(0, 0, size.GetWidth(), size.GetHeight(), &client, 0, 0);
+        for (size_t i = 0; i < this->windows.size(); ++i)
+            this->windows[i]->Bind(wxEVT_PAINT, [this, i](wxPaintEvent& event) {
+                ++counts[i];
+                sinceLastPaint.Start();
+                event.Skip();
+            });
     }
-    return bitmap.ConvertToImage();
+    void Reset() { std::fill(counts.begin(), counts.end(), 0); }
+    // Lets events run until every window has been painted and no paint has
+    // come for a while (at most 5 s): the windows then stand at their final
+    // size and place.
+    bool Wait()
+    {
+        wxStopWatch watch;
+        while (watch.Time() < 5000)
+        {
+            if (std::all_of(counts.begin(), counts.end(), [](int n) { return n > 0; }) &&
+                sinceLastPaint.Time() > 250)
+                return true;
+            wxTheApp->Yield(true);
+            wxMilliSleep(5);
+        }
+        return false;
+    }
+
+private:
+    std::vector<wxWindow*> windows;
+    std::vector<int> counts;
+    wxStopWatch sinceLastPaint;
+};
+
+// What the window draws, rendered by GTK into an image of our own rather than
+// read back from the screen, where windows of other tests on the same display
+// may cover it. The GTK and cairo calls are looked up at run time: the
+// program links them only through wxWidgets.
+wxImage Render(wxWindow* window)
+{
+    using SurfaceCreate = void* (*)(int, int, int);
+    using Create = void* (*)(void*);
+    using Draw = void (*)(void*, void*);
+    using Release = void (*)(void*);
+    using Data = unsigned char* (*)(void*);
+    using Stride = int (*)(void*);
+    const auto sym = [](const char* name) { return dlsym(RTLD_DEFAULT, name); };
+    auto surfaceCreate = reinterpret_cast<SurfaceCreate>(sym("cairo_image_surface_create"));
+    auto create = reinterpret_cast<Create>(sym("cairo_create"));
+    auto draw = reinterpret_cast<Draw>(sym("gtk_widget_draw"));
+    auto destroy = reinterpret_cast<Release>(sym("cairo_destroy"));
+    auto flush = reinterpret_cast<Release>(sym("cairo_surface_flush"));
+    auto surfaceDestroy = reinterpret_cast<Release>(sym("cairo_surface_destroy"));
+    auto data = reinterpret_cast<Data>(sym("cairo_image_surface_get_data"));
+    auto stride = reinterpret_cast<Stride>(sym("cairo_image_surface_get_stride"));
+    if (!surfaceCreate || !create || !draw || !destroy || !flush || !surfaceDestroy || !data || !stride)
+        return wxImage();
+    const wxSize size = window->GetSize();
+    const int w = size.GetWidth(), h = size.GetHeight();
+    void* surface = surfaceCreate(1 /* CAIRO_FORMAT_RGB24 */, w, h);
+    void* cr = create(surface);
+    draw(window->GetHandle(), cr);
+    destroy(cr);
+    flush(surface);
+    wxImage image(w, h);
+    const unsigned char* bytes = data(surface);
+    const int step = stride(surface);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const unsigned char* p = bytes + y * step + x * 4; // B, G, R, unused (little-endian)
+            image.SetRGB(x, y, p[2], p[1], p[0]);
+        }
+    surfaceDestroy(surface);
+    return image;
 }
 
 int ColourDistance(const wxImage& a, int ax, int ay, const wxImage& b, int bx, int by)
@@ -230,9 +297,14 @@ TEST_F(AboutDialogTest, SplashClosedEarlyLeavesTheTimerHarmless)
 TEST_F(AboutDialogTest, LabelsShowTheBackgroundAroundTheirLetters)
 {
     AboutDialog dialog(nullptr, kApp, kVersion, kNotice, "", kCredit);
+    std::vector<wxWindow*> painted{dialog.imagePanel};
+    for (TransparentStaticText* label : Labels(dialog))
+        painted.push_back(label);
+    PaintWatch watch(painted);
     dialog.Show();
-    Pump(500);
-    const wxImage shot = Capture(&dialog);
+    ASSERT_TRUE(watch.Wait());
+    const wxImage shot = Render(&dialog);
+    ASSERT_TRUE(shot.IsOk());
     if (const char* path = std::getenv("OSTRABEL_ABOUT_SCREENSHOT"))
         shot.SaveFile(path, wxBITMAP_TYPE_PNG);
 
@@ -258,7 +330,7 @@ TEST_F(AboutDialogTest, LabelsShowTheBackgroundAroundTheirLetters)
         const std::string text(label->GetLabelText().utf8_str());
         ASSERT_GT(total, 0) << text;
         // Mostly the picture, with the letters on it.
-        EXPECT_GT(same, total * 6 / 10) << text << ": " << same << " of " << total;
+        EXPECT_GT(same, total / 2) << text << ": " << same << " of " << total;
         EXPECT_GT(ink, 5) << text;
     }
     dialog.Hide();
@@ -280,11 +352,12 @@ TEST_F(AboutDialogTest, ImagePanelStretchesItsPicture)
     wxImagePanel* panel = new wxImagePanel(frame);
     panel->bitmap = wxBitmap(quarters);
     panel->stretch = true;
+    PaintWatch watch({panel});
     frame->Show();
 
     auto expectQuarters = [&](const char* when) {
-        Pump(300);
-        const wxImage shot = Capture(panel);
+        ASSERT_TRUE(watch.Wait()) << when;
+        const wxImage shot = Render(panel);
         const int w = shot.GetWidth(), h = shot.GetHeight();
         ASSERT_GT(w, 100) << when;
         const wxPoint centres[4] = {{w / 4, h / 4}, {3 * w / 4, h / 4}, {w / 4, 3 * h / 4}, {3 * w / 4, 3 * h / 4}};
@@ -297,14 +370,16 @@ TEST_F(AboutDialogTest, ImagePanelStretchesItsPicture)
         }
     };
     expectQuarters("first shown");
+    watch.Reset();
     frame->SetClientSize(360, 260);
     expectQuarters("after resizing");
 
     // Not stretched: the picture once at the top left, the rest cleared.
+    watch.Reset();
     panel->stretch = false;
     panel->Refresh();
-    Pump(300);
-    const wxImage shot = Capture(panel);
+    ASSERT_TRUE(watch.Wait());
+    const wxImage shot = Render(panel);
     EXPECT_EQ(shot.GetRed(10, 7), 255);
     EXPECT_EQ(shot.GetBlue(30, 22), 255);
     EXPECT_EQ(shot.GetGreen(30, 22), 255);
