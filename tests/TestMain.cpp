@@ -34,12 +34,15 @@ void AssertAsFailure(const wxString& file, int line, const wxString& func, const
 }
 
 // Last line of defence against a hanging test: a modal dialog that no
-// wxTEST_DIALOG expectation took is a failure and is cancelled at once.
+// wxTEST_DIALOG expectation took (and no RealModalDialogs lets run) is a
+// failure and is cancelled at once.
 class NoModalHook : public wxModalDialogHook
 {
 protected:
     int Enter(wxDialog* dialog) override
     {
+        if (RealModalDialogs::Accepts(dialog))
+            return wxID_NONE;
         wxString what = dialog->GetTitle();
         if (wxMessageDialog* m = dynamic_cast<wxMessageDialog*>(dialog))
             what += " / " + m->GetMessage();

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <wx/dir.h>
@@ -119,4 +120,32 @@ bool WriteBytes(const wxString& path, const std::string& bytes)
 wxString TestProgramFolder()
 {
     return wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath();
+}
+
+namespace
+{
+std::vector<const std::function<bool(wxDialog*)>*>& RealModalPasses()
+{
+    static std::vector<const std::function<bool(wxDialog*)>*> passes;
+    return passes;
+}
+} // namespace
+
+RealModalDialogs::RealModalDialogs(std::function<bool(wxDialog*)> pass) : pass(std::move(pass))
+{
+    RealModalPasses().push_back(&this->pass);
+}
+
+RealModalDialogs::~RealModalDialogs()
+{
+    auto& passes = RealModalPasses();
+    passes.erase(std::remove(passes.begin(), passes.end(), &pass), passes.end());
+}
+
+bool RealModalDialogs::Accepts(wxDialog* dialog)
+{
+    for (const auto* p : RealModalPasses())
+        if ((*p)(dialog))
+            return true;
+    return false;
 }

@@ -3,10 +3,13 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 #include <wx/log.h>
 #include <wx/string.h>
+
+class wxDialog;
 
 // One log record as the program reported it.
 struct CapturedRecord
@@ -83,3 +86,22 @@ extern const std::string kBOM;
 
 // The folder of the test program (stands in for the program folder).
 wxString TestProgramFolder();
+
+// While an object of this lives, the modal dialogs that `pass` accepts really
+// run: the test main's last-resort hook, which fails and cancels every other
+// unexpected modal dialog, lets them through. The test ends them itself
+// (a timer, or the dialog's own logic).
+class RealModalDialogs
+{
+public:
+    explicit RealModalDialogs(std::function<bool(wxDialog*)> pass);
+    ~RealModalDialogs();
+    RealModalDialogs(const RealModalDialogs&) = delete;
+    RealModalDialogs& operator=(const RealModalDialogs&) = delete;
+
+    // True when a living object accepts the dialog.
+    static bool Accepts(wxDialog* dialog);
+
+private:
+    std::function<bool(wxDialog*)> pass;
+};
