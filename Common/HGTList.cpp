@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <time.h>
 #include <wx/filename.h>
 
 namespace
@@ -17,6 +18,21 @@ constexpr double kPositionLimit = 1.0e9;
 // How long a successful folder check is trusted during a stream of lookups.
 constexpr std::chrono::milliseconds kFolderRecheck(100);
 } // namespace
+
+// The monotonic clock that the folder re-check runs on. Its resolution of a
+// few milliseconds is ample for a 100 ms period, and reading it costs a few
+// nanoseconds, where the precise clock would cost several times a whole
+// lookup in a cached tile.
+HGTList::Clock::time_point HGTList::Clock::now() noexcept
+{
+#ifdef CLOCK_MONOTONIC_COARSE
+    timespec ts;
+    if (clock_gettime(CLOCK_MONOTONIC_COARSE, &ts) == 0)
+        return time_point(std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec));
+#endif
+    return time_point(std::chrono::duration_cast<duration>(
+        std::chrono::steady_clock::now().time_since_epoch()));
+}
 
 HGTList::~HGTList()
 {
@@ -50,7 +66,7 @@ wxString HGTList::GetTileName(double lat, double lon)
 
 bool HGTList::CheckFolder(bool force)
 {
-    const auto now = std::chrono::steady_clock::now();
+    const Clock::time_point now = Clock::now();
     if (!force && folderOk && now - checkedAt < kFolderRecheck && folder == checkedFolder)
         return true;
     folderOk = !folder.empty() && wxFileName::DirExists(folder);
@@ -82,13 +98,17 @@ short HGTList::GetAltitude(double lat, double lon)
 
     if (lon > 180.0)
         lon -= 360.0;
-    int cellLat, cellLon;
-    if (!CellOf(lat, lon, cellLat, cellLon))
-        return HGT_NO_DATA;
 
-    const CellKey cell(cellLat, cellLon);
-    if (!haveLast || cell != lastCell)
+    // Still in the cell of the last lookup? (The same as comparing floors;
+    // the name of a cell reduces a longitude above 180 once more.)
+    const double cellLonValue = lon > 180.0 ? lon - 360.0 : lon;
+    if (!(haveLast && lat >= lastCellLat && lat < lastCellLat + 1.0 && cellLonValue >= lastCellLon &&
+          cellLonValue < lastCellLon + 1.0))
     {
+        int cellLat, cellLon;
+        if (!CellOf(lat, lon, cellLat, cellLon))
+            return HGT_NO_DATA;
+        const CellKey cell(cellLat, cellLon);
         auto it = tiles.find(cell);
         if (it == tiles.end())
         {
@@ -107,7 +127,8 @@ short HGTList::GetAltitude(double lat, double lon)
             it = tiles.emplace(cell, std::move(tile)).first;
         }
         haveLast = true;
-        lastCell = cell;
+        lastCellLat = cellLat;
+        lastCellLon = cellLon;
         lastTile = it->second.get();
     }
     return lastTile ? lastTile->GetAltitude(lat, lon) : HGT_MISSING_TILE;

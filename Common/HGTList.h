@@ -81,13 +81,26 @@ private:
     bool CheckFolder(bool force);
     short FolderFailed();
 
-    // The last cell looked up and its tile (null when missing).
+    // The last cell looked up (its south-west corner in whole degrees) and
+    // its tile (null when missing).
     bool haveLast = false;
-    CellKey lastCell{0, 0};
+    double lastCellLat = 0.0;
+    double lastCellLon = 0.0;
     const wxHGTFile* lastTile = nullptr;
+
+    // A monotonic clock that is cheap to read.
+    struct Clock
+    {
+        using duration = std::chrono::nanoseconds;
+        using rep = duration::rep;
+        using period = duration::period;
+        using time_point = std::chrono::time_point<Clock>;
+        static constexpr bool is_steady = true;
+        static time_point now() noexcept;
+    };
 
     // The last successful folder check.
     bool folderOk = false;
     wxString checkedFolder;
-    std::chrono::steady_clock::time_point checkedAt;
+    Clock::time_point checkedAt;
 };

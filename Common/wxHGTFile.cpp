@@ -123,10 +123,11 @@ short wxHGTFile::GetAltitude(double lat, double lon) const
         y = 3600.0 - dlat * 3600.0;
         x = dlon * 3600.0;
     }
-    const double rowFloor = std::floor(y);
-    const double colFloor = std::floor(x);
-    const int r = static_cast<int>(rowFloor);
-    const int c = static_cast<int>(colFloor);
+    // Both are positive, so truncation is the floor.
+    const int r = static_cast<int>(y);
+    const int c = static_cast<int>(x);
+    const double rowFloor = r;
+    const double colFloor = c;
     const short* at = samples.data() + static_cast<size_t>(r) * n + c;
     if (y == rowFloor && x == colFloor)
         return at[0];
