@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,15 +56,25 @@ bool wxHGTFile::LoadFromFile(wxFileName file)
         return false;
     }
 
+    // The file is read in one go straight into the sample array and turned
+    // from big-endian into host order in place. A 1 arc-second tile takes
+    // 26 MB; without the memory the tile cannot be read, and the run goes on.
+    std::vector<short> buffer;
+    try
+    {
+        buffer.resize(static_cast<size_t>(bytes / 2));
+    }
+    catch (const std::bad_alloc&)
+    {
+        vmFileCommon::FileReadErrorMessage(path);
+        return false;
+    }
     FILE* in = std::fopen(native.data(), "rb");
     if (!in)
     {
         vmFileCommon::OpenFailedMessage(path);
         return false;
     }
-    // The file is read in one go straight into the sample array and turned
-    // from big-endian into host order in place.
-    std::vector<short> buffer(static_cast<size_t>(bytes / 2));
     const size_t got = std::fread(buffer.data(), 1, static_cast<size_t>(bytes), in);
     const bool failed = got != static_cast<size_t>(bytes) || std::ferror(in);
     std::fclose(in);

@@ -12,7 +12,9 @@
 #include <cmath>
 #include <functional>
 #include <thread>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -493,4 +495,38 @@ TEST_F(HGTListTest, TileLoadFailures)
                                        "vmFileCommon::FileNotReadableMessage"))
             << TestLog().Dump();
     }
+}
+
+TEST_F(HGTListTest, TileTooLargeForTheMemoryIsAReadError)
+{
+    const wxString path = WriteTile("N45E009.hgt", Ramp(), 3601);
+    // In a child process whose address space cannot grow by another 26 MB.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        long pages = 0;
+        if (FILE* statm = std::fopen("/proc/self/statm", "r"))
+        {
+            if (std::fscanf(statm, "%ld", &pages) != 1)
+                pages = 0;
+            std::fclose(statm);
+        }
+        if (pages <= 0)
+            _exit(3);
+        const rlim_t limit = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (8 << 20);
+        const rlimit rl{limit, limit};
+        if (setrlimit(RLIMIT_AS, &rl) != 0)
+            _exit(3);
+        TestLog().Clear();
+        wxHGTFile tile;
+        const bool loaded = tile.LoadFromFile(wxFileName(path));
+        const bool reported = TestLog().HasError("Error Reading from File:\n" + path,
+                                                 "vmFileCommon::FileReadErrorMessage");
+        _exit(loaded ? 2 : reported && tile.samples.empty() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: loaded anyway, 1: not reported, 3: no limit set";
 }
