@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 #include <sys/resource.h>
@@ -497,24 +498,39 @@ TEST_F(HGTListTest, TileLoadFailures)
     }
 }
 
+namespace
+{
+long VirtualPages()
+{
+    long pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r"))
+    {
+        if (std::fscanf(statm, "%ld", &pages) != 1)
+            pages = 0;
+        std::fclose(statm);
+    }
+    return pages;
+}
+} // namespace
+
 TEST_F(HGTListTest, TileTooLargeForTheMemoryIsAReadError)
 {
     const wxString path = WriteTile("N45E009.hgt", Ramp(), 3601);
-    // In a child process whose address space cannot grow by another 26 MB.
+    // In a child process that has no free memory left and whose address
+    // space cannot grow by another 26 MB.
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0)
     {
-        long pages = 0;
-        if (FILE* statm = std::fopen("/proc/self/statm", "r"))
-        {
-            if (std::fscanf(statm, "%ld", &pages) != 1)
-                pages = 0;
-            std::fclose(statm);
-        }
-        if (pages <= 0)
+        // Use up the memory that earlier tests freed: small blocks until the
+        // heap has to grow.
+        const long start = VirtualPages();
+        if (start <= 0)
             _exit(3);
-        const rlim_t limit = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (8 << 20);
+        for (int i = 0; i < 100000 && VirtualPages() < start + 256; ++i)
+            if (!std::malloc(16 << 10))
+                _exit(3);
+        const rlim_t limit = static_cast<rlim_t>(VirtualPages()) * sysconf(_SC_PAGESIZE) + (8 << 20);
         const rlimit rl{limit, limit};
         if (setrlimit(RLIMIT_AS, &rl) != 0)
             _exit(3);
