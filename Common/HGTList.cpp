@@ -1,0 +1,172 @@
+#include "HGTList.h"
+
+#include "CNumber.h"
+#include "LogHelper.h"
+#include "Platform.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <time.h>
+#include <wx/filename.h>
+
+namespace
+{
+// Beyond this many degrees a value is not a position (and its floor would
+// not fit an int).
+constexpr double kPositionLimit = 1.0e9;
+
+// How long a successful folder check is trusted during a stream of lookups.
+constexpr std::chrono::milliseconds kFolderRecheck(100);
+} // namespace
+
+// The monotonic clock that the folder re-check runs on. Its resolution of a
+// few milliseconds is ample for a 100 ms period, and reading it costs a few
+// nanoseconds, where the precise clock would cost several times a whole
+// lookup in a cached tile.
+HGTList::Clock::time_point HGTList::Clock::now() noexcept
+{
+#ifdef CLOCK_MONOTONIC_COARSE
+    timespec ts;
+    if (clock_gettime(CLOCK_MONOTONIC_COARSE, &ts) == 0)
+        return time_point(std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec));
+#endif
+    return time_point(std::chrono::duration_cast<duration>(
+        std::chrono::steady_clock::now().time_since_epoch()));
+}
+
+HGTList::~HGTList()
+{
+    Clear();
+}
+
+bool HGTList::CellOf(double lat, double lon, int& cellLat, int& cellLon)
+{
+    if (lon > 180.0)
+        lon -= 360.0;
+    if (!(std::fabs(lat) < kPositionLimit && std::fabs(lon) < kPositionLimit))
+        return false;
+    cellLat = static_cast<int>(std::floor(lat));
+    cellLon = static_cast<int>(std::floor(lon));
+    return true;
+}
+
+wxString HGTList::CellName(int cellLat, int cellLon)
+{
+    return wxString(FormatC("%c%02i%c%03i", cellLat < 0 ? 'S' : 'N', std::abs(cellLat),
+                            cellLon < 0 ? 'W' : 'E', std::abs(cellLon)));
+}
+
+wxString HGTList::GetTileName(double lat, double lon)
+{
+    int cellLat, cellLon;
+    if (!CellOf(lat, lon, cellLat, cellLon))
+        return wxString();
+    return CellName(cellLat, cellLon);
+}
+
+bool HGTList::CheckFolder(bool force)
+{
+    const Clock::time_point now = Clock::now();
+    if (!force && folderOk && now - checkedAt < kFolderRecheck && folder == checkedFolder)
+        return true;
+    folderOk = !folder.empty() && wxFileName::DirExists(folder);
+    if (folderOk)
+    {
+        checkedFolder = folder;
+        checkedAt = now;
+    }
+    return folderOk;
+}
+
+bool HGTList::IsFolderReady()
+{
+    return CheckFolder(false);
+}
+
+short HGTList::FolderFailed()
+{
+    LOG_ERROR("HGTList::GetAltitude", "Error: Invalid Path to SRTM HGT Files: %s", folder);
+    folderError = true;
+    return HGT_NO_DATA;
+}
+
+short HGTList::GetAltitude(double lat, double lon)
+{
+    folderError = false;
+    if (!CheckFolder(false))
+        return FolderFailed();
+
+    if (lon > 180.0)
+        lon -= 360.0;
+
+    // Still in the cell of the last lookup? (The same as comparing floors;
+    // the name of a cell reduces a longitude above 180 once more.)
+    const double cellLonValue = lon > 180.0 ? lon - 360.0 : lon;
+    if (!(haveLast && lat >= lastCellLat && lat < lastCellLat + 1.0 && cellLonValue >= lastCellLon &&
+          cellLonValue < lastCellLon + 1.0))
+    {
+        int cellLat, cellLon;
+        if (!CellOf(lat, lon, cellLat, cellLon))
+            return HGT_NO_DATA;
+        const CellKey cell(cellLat, cellLon);
+        auto it = tiles.find(cell);
+        if (it == tiles.end())
+        {
+            // First need of this tile: make sure the folder is really there
+            // before its absence is remembered.
+            if (!CheckFolder(true))
+                return FolderFailed();
+            std::unique_ptr<wxHGTFile> tile;
+            const wxString path = FindFileAnyCase(folder, CellName(cellLat, cellLon) + ".hgt");
+            if (!path.empty())
+            {
+                tile = std::make_unique<wxHGTFile>();
+                if (!tile->LoadFromFile(wxFileName(path)))
+                    tile.reset();
+            }
+            it = tiles.emplace(cell, std::move(tile)).first;
+        }
+        haveLast = true;
+        lastCellLat = cellLat;
+        lastCellLon = cellLon;
+        lastTile = it->second.get();
+    }
+    return lastTile ? lastTile->GetAltitude(lat, lon) : HGT_MISSING_TILE;
+}
+
+void HGTList::Clear()
+{
+    haveLast = false;
+    lastTile = nullptr;
+    tiles.clear();
+    folderError = false;
+    folderOk = false;
+}
+
+wxArrayString HGTList::GetMissingFiles(double latMin, double latMax, double lonMin, double lonMax)
+{
+    wxArrayString missing;
+    if (!(latMax > latMin && lonMax > lonMin))
+        return missing;
+    if (!(std::fabs(latMin) < kPositionLimit && std::fabs(latMax) < kPositionLimit &&
+          std::fabs(lonMin) < kPositionLimit && std::fabs(lonMax) < kPositionLimit))
+        return missing;
+
+    // Every cell the box touches, including those of its northern and
+    // eastern edges. Each cell is named from its centre, so a cell east of
+    // 180 gets the name a lookup there would use (180.5 E is W180).
+    const int southCell = static_cast<int>(std::floor(latMin));
+    const int northCell = static_cast<int>(std::floor(latMax));
+    const int westCell = static_cast<int>(std::floor(lonMin));
+    const int eastCell = static_cast<int>(std::floor(lonMax));
+    for (int cellLat = southCell; cellLat <= northCell; ++cellLat)
+    {
+        for (int cellLon = westCell; cellLon <= eastCell; ++cellLon)
+        {
+            const wxString name = GetTileName(cellLat + 0.5, cellLon + 0.5) + ".hgt";
+            if (FindFileAnyCase(folder, name).empty())
+                missing.Add(name);
+        }
+    }
+    return missing;
+}

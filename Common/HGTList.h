@@ -1,0 +1,106 @@
+// The SRTM tile folder: altitude lookup from the right tile, a cache of the
+// tiles used (and of the tiles found missing), and the list of missing tiles
+// of an area.
+//
+// Tiles are named after the south-west corner of their cell,
+// "%c%02i%c%03i" + ".hgt" (S34E151.hgt is the cell from 34 S to 33 S and from
+// 151 E to 152 E), and are found in the folder in any letter case.
+//
+// A tile is loaded on first use and kept until Clear; a tile that is missing
+// or fails to load stays missing until Clear, so its message is logged once.
+// Once a tile is cached, a lookup reads a few samples and touches neither the
+// file system nor the heap. Whether the folder still exists is checked again
+// at most every 100 ms during a stream of lookups, and always before a tile
+// that is not cached yet is searched for.
+//
+// No locks: one thread at a time uses a list.
+#pragma once
+#include "wxHGTFile.h"
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <utility>
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+class HGTList
+{
+public:
+    HGTList() = default;
+    ~HGTList();
+    HGTList(const HGTList&) = delete;
+    HGTList& operator=(const HGTList&) = delete;
+
+    // Tile base name (without extension) of the cell that holds the position:
+    // a longitude above 180 is reduced by 360; "S" for a latitude below 0,
+    // else "N"; "W" for a longitude below 0, else "E"; the absolute values of
+    // the floors. Empty for a value that is not a position (not finite, or
+    // beyond a billion degrees).
+    static wxString GetTileName(double lat, double lon);
+
+    // Height in metres at the position, HGT_NO_DATA (folder unusable, void,
+    // not a position) or HGT_MISSING_TILE (no usable tile for the cell).
+    // An unusable folder logs "Error: Invalid Path to SRTM HGT Files: %s" and
+    // sets folderError; every lookup clears folderError first.
+    short GetAltitude(double lat, double lon);
+
+    // Deletes every cached tile, forgets the missing ones and clears
+    // folderError. The folder stays.
+    void Clear();
+
+    // Names (with ".hgt") of the tiles that the box overlaps and that are not
+    // in the folder: every whole-degree cell from floor(latMin) to
+    // floor(latMax) and from floor(lonMin) to floor(lonMax), rows from south
+    // to north, west to east within a row. Empty unless latMax > latMin and
+    // lonMax > lonMin.
+    wxArrayString GetMissingFiles(double latMin, double latMax, double lonMin, double lonMax);
+
+    // The folder is set and exists as a folder (the same check as the
+    // lookups make, at the same bounded rate; no message).
+    bool IsFolderReady();
+
+    wxString folder; // folder of the tiles; empty = not set
+
+private:
+    using CellKey = std::pair<int, int>; // floor of latitude, floor of longitude
+    // The cache; a null entry is a tile known to be missing.
+    std::map<CellKey, std::unique_ptr<wxHGTFile>> tiles;
+
+public:
+    bool folderError = false; // the last lookup found the folder unusable
+
+private:
+    // The cell of a position the way GetTileName names it; false when the
+    // position has no cell.
+    static bool CellOf(double lat, double lon, int& cellLat, int& cellLon);
+    static wxString CellName(int cellLat, int cellLon);
+
+    // Whether the folder is usable; a success is trusted for 100 ms unless
+    // `force` is set or the folder text changed.
+    bool CheckFolder(bool force);
+    short FolderFailed();
+
+    // The last cell looked up (its south-west corner in whole degrees) and
+    // its tile (null when missing).
+    bool haveLast = false;
+    double lastCellLat = 0.0;
+    double lastCellLon = 0.0;
+    const wxHGTFile* lastTile = nullptr;
+
+    // A monotonic clock that is cheap to read.
+    struct Clock
+    {
+        using duration = std::chrono::nanoseconds;
+        using rep = duration::rep;
+        using period = duration::period;
+        using time_point = std::chrono::time_point<Clock>;
+        static constexpr bool is_steady = true;
+        static time_point now() noexcept;
+    };
+
+    // The last successful folder check.
+    bool folderOk = false;
+    wxString checkedFolder;
+    Clock::time_point checkedAt;
+};

@@ -1,0 +1,48 @@
+// One SRTM height tile (one degree by one degree) in memory, with bilinear
+// lookup inside it.
+//
+// A tile file has no header: N x N signed 16-bit big-endian heights in
+// metres, row after row, the first row on the northern edge of the cell and
+// the first sample of a row on its western edge. N is 1201 (3 arc-second
+// samples) or 3601 (1 arc-second samples). Neighbouring tiles repeat their
+// shared edge, and a sample of -32768 marks a void.
+#pragma once
+#include <vector>
+#include <wx/filename.h>
+
+// Markers of the tile layer, outside the range of real heights.
+// No value: folder unusable, tile not loaded, position outside the tile, or a
+// void sample where the value is needed.
+constexpr short HGT_NO_DATA = -32768;
+// The tile for the position is not in the folder or failed to load.
+constexpr short HGT_MISSING_TILE = -32767;
+
+class wxHGTFile
+{
+public:
+    // Sizes of the two tile kinds, in samples per row and in file bytes.
+    static constexpr int kThreeSecondSize = 1201;
+    static constexpr int kOneSecondSize = 3601;
+    static constexpr long kThreeSecondBytes = 2L * kThreeSecondSize * kThreeSecondSize; // 2,884,802
+    static constexpr long kOneSecondBytes = 2L * kOneSecondSize * kOneSecondSize;       // 25,934,402
+
+    // Loads a tile file; true when the samples are loaded. The corner comes
+    // from the file name (S34E151.hgt: 34 S, 151 E; letters in any case).
+    // A file that does not exist gives false without a message; an unreadable
+    // file, a size other than the two above, or a failed read log an error.
+    // On every failure the tile holds no samples.
+    bool LoadFromFile(wxFileName file);
+
+    // Height in metres at a position inside the tile, interpolated between
+    // the four surrounding samples, or HGT_NO_DATA (outside the tile, a void
+    // among the samples used, or no samples loaded).
+    short GetAltitude(double lat, double lon) const;
+
+    // Samples per row: 1201 or 3601.
+    int Size() const { return isThreeSecond ? kThreeSecondSize : kOneSecondSize; }
+
+    short cornerLat = 0;        // degrees, south-west corner
+    short cornerLon = 0;        // degrees, south-west corner
+    std::vector<short> samples; // Size() x Size(), host byte order, row 0 north
+    bool isThreeSecond = true;  // 1201 x 1201 (true) or 3601 x 3601 (false)
+};
