@@ -1,0 +1,88 @@
+// The front through which the program looks up terrain altitudes in the
+// chosen elevation model, and builds and analyses terrain profiles.
+#pragma once
+#include <list>
+#include <wx/arrstr.h>
+#include <wx/dynlib.h>
+#include <wx/string.h>
+
+#include "HGTList.h"
+#include "MapList.h"
+#include "quildorn/Quildorn.h"
+
+// The elevation models, numbered as everywhere in the program (radio
+// buttons, the saved preference, the worker).
+enum DEMType : int
+{
+    DEM_ITUR = 0,
+    DEM_TALISKA = 1,
+    DEM_SRTM = 2,
+    DEM_CONTOURS = 3
+};
+
+// Display names, indexed by DEMType.
+extern const wxString DEMTypeNames[4];
+
+// Outside the source's coverage, or in a missing SRTM tile ("OUT OF MAP").
+const double ALT_OUT_OF_MAP = -7777.0;
+// South of it the Taliska source answers ALT_OUT_OF_MAP without asking the
+// library.
+const double TALISKA_LATITUDE_LIMIT = -44.0;
+
+// One point of a profile.
+struct PathPoint
+{
+    double lat = 0.0;  // degrees
+    double lon = 0.0;  // degrees
+    double dist = 0.0; // km from the site
+    float alt = 0.0f;  // metres; 0 where the source gave no value
+};
+
+class PathProfile : public std::list<PathPoint>
+{
+public:
+    PathProfile();
+    virtual ~PathProfile();
+    PathProfile(const PathProfile&) = delete;
+    PathProfile& operator=(const PathProfile&) = delete;
+
+    // ---- sources ----
+    bool IsDEMReady(int type);
+    double GetAltitude(double lat, double lon, int type);
+    // Opens TALISKA.BIN in the folder through the library.
+    bool LoadDEM(wxString folder);
+    void CloseDEM();
+    // Makes the SRTM tiles of the folder the current source.
+    bool SetHGTPath(wxString folder);
+    wxArrayString GetMissingHGTFiles(double latMin, double latMax, double lonMin, double lonMax);
+    // Back to the ITU-R grid: no points, no tiles, no open Taliska file.
+    void Reset();
+    // Binds the Quildorn library (called by the constructor).
+    void LinkDEMDLL();
+
+    // ---- profiles ----
+    void BuildProfile(double lat1, double lon1, int type, double lat2, double lon2, double alt1,
+                      double alt2);
+    void TrimStart(double minDistKm);
+    void AnalyseProfile();
+
+    // ---- fields, in this order ----
+    double stepOverride;     // km; sample step of the next profile
+    double azimuth;          // degrees, site to far point
+    double txAntennaHeight;  // m above the first profile point
+    double rxAntennaHeight;  // m above the last profile point
+    double horizonDistance;  // km
+    double horizonAngle;     // milliradians
+    double earthRadius;      // km, effective
+    double pathLength;       // km
+    double step;             // km, step of the current profile
+    wxString programFolder;
+    int demType;             // the current source
+    HGTList hgtList;
+    bool taliskaOpen;
+    bool libraryLinked;
+    wxDynamicLibrary library;
+    QuildornGetHeightFunc getHeightFunc;
+    QuildornInitialiseDEMFunc initialiseDEMFunc;
+    QuildornCloseDEMFunc closeDEMFunc;
+};
