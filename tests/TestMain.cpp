@@ -12,6 +12,10 @@
 #include <wx/msgdlg.h>
 #include <wx/dialog.h>
 
+#include <dlfcn.h>
+#include <chrono>
+#include <thread>
+
 namespace
 {
 class TestApp : public MainApp
@@ -61,6 +65,28 @@ std::string MakeRunFolder()
     return pattern;
 }
 
+// Many test processes start at once on one virtual display, and now and
+// then opening it fails; GTK would give up at the first failure, so open it
+// here, trying again for a while. wx then finds GTK ready. (Like wx, keep
+// GTK from setting the process locale.)
+// GTK is already loaded with wx; its two entry points are found at run time.
+void OpenDisplay(int& argc, char**& argv)
+{
+    using DisableSetlocale = void (*)();
+    using InitCheck = int (*)(int*, char***);
+    auto disableSetlocale = reinterpret_cast<DisableSetlocale>(dlsym(RTLD_DEFAULT, "gtk_disable_setlocale"));
+    auto initCheck = reinterpret_cast<InitCheck>(dlsym(RTLD_DEFAULT, "gtk_init_check"));
+    if (!disableSetlocale || !initCheck)
+        return;
+    disableSetlocale();
+    for (int attempt = 0; attempt < 50; ++attempt)
+    {
+        if (initCheck(&argc, &argv))
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
 bool ListingOnly(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i)
@@ -107,6 +133,7 @@ int main(int argc, char** argv)
     setenv("GTK_USE_PORTAL", "0", 1);
 
     wxSetAssertHandler(AssertAsFailure);
+    OpenDisplay(argc, argv);
     if (!wxEntryStart(argc, argv))
     {
         std::fprintf(stderr, "cannot start the wx application (is there a display?)\n");
