@@ -1,0 +1,896 @@
+// Shared file services: path routines, the write check, the text routines of
+// the text formats, and the choosers with the overwrite question, driven
+// through the dialog test hooks on the virtual display.
+#include "TestSupport.h"
+#include "vmxFileCommon.h"
+
+#include <climits>
+#include <dlfcn.h>
+#include <fstream>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <wx/app.h>
+#include <wx/dirdlg.h>
+#include <wx/filedlg.h>
+#include <wx/filefn.h>
+#include <wx/msgdlg.h>
+#include <wx/stdpaths.h>
+#include <wx/testing.h>
+
+using namespace vmFileCommon;
+
+namespace
+{
+wxString Documents()
+{
+    return wxStandardPaths::Get().GetAppDocumentsDir();
+}
+
+bool RunningAsRoot()
+{
+    return geteuid() == 0;
+}
+
+void Touch(const wxString& path)
+{
+    std::ofstream(path.fn_str().data()) << "x";
+}
+
+// Answers a file dialog through a function that may look at it first.
+class FileDialogAnswer : public wxExpectModalBase<wxFileDialog, FileDialogAnswer>
+{
+public:
+    explicit FileDialogAnswer(std::function<int(wxFileDialog*)> answer) : answer(std::move(answer)) {}
+
+protected:
+    int OnInvoked(wxFileDialog* dlg) const override { return answer(dlg); }
+
+private:
+    std::function<int(wxFileDialog*)> answer;
+};
+
+class DirDialogAnswer : public wxExpectModalBase<wxDirDialog, DirDialogAnswer>
+{
+public:
+    explicit DirDialogAnswer(std::function<int(wxDirDialog*)> answer) : answer(std::move(answer)) {}
+
+protected:
+    int OnInvoked(wxDirDialog* dlg) const override { return answer(dlg); }
+
+private:
+    std::function<int(wxDirDialog*)> answer;
+};
+
+class MessageAnswer : public wxExpectModalBase<wxMessageDialog, MessageAnswer>
+{
+public:
+    explicit MessageAnswer(std::function<int(wxMessageDialog*)> answer) : answer(std::move(answer)) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* dlg) const override { return answer(dlg); }
+
+private:
+    std::function<int(wxMessageDialog*)> answer;
+};
+
+// What the GTK folder chooser behind a wxDirDialog will show: its current
+// folder and whether it offers to create folders. GTK settles the folder
+// once the main loop has run.
+struct GtkChooserState
+{
+    bool known = false;
+    wxString folder;
+    bool createFolders = true;
+};
+
+GtkChooserState ReadGtkChooser(wxWindow* dlg)
+{
+    using GetFolderFn = char* (*)(void*);
+    using GetBoolFn = int (*)(void*);
+    using FreeFn = void (*)(void*);
+    GtkChooserState state;
+    auto getFolder = reinterpret_cast<GetFolderFn>(dlsym(RTLD_DEFAULT, "gtk_file_chooser_get_current_folder"));
+    auto getCreate = reinterpret_cast<GetBoolFn>(dlsym(RTLD_DEFAULT, "gtk_file_chooser_get_create_folders"));
+    auto gFree = reinterpret_cast<FreeFn>(dlsym(RTLD_DEFAULT, "g_free"));
+    if (!getFolder || !getCreate || !gFree || !dlg->GetHandle())
+        return state;
+    // Running the main loop also delivers the late folder loads of the file
+    // dialogs of earlier tests, which were destroyed without ever being shown;
+    // GTK complains about those on standard error. They are not ours to see.
+    using LogFn = void (*)(const char*, int, const char*, void*);
+    using SetHandlerFn = unsigned (*)(const char*, int, LogFn, void*);
+    using RemoveHandlerFn = void (*)(const char*, unsigned);
+    auto setHandler = reinterpret_cast<SetHandlerFn>(dlsym(RTLD_DEFAULT, "g_log_set_handler"));
+    auto removeHandler = reinterpret_cast<RemoveHandlerFn>(dlsym(RTLD_DEFAULT, "g_log_remove_handler"));
+    const int kCritical = 1 << 3; // G_LOG_LEVEL_CRITICAL
+    unsigned handler = 0;
+    if (setHandler && removeHandler)
+        handler = setHandler("Gtk", kCritical, [](const char*, int, const char*, void*) {}, nullptr);
+    for (int i = 0; i < 20 && state.folder.empty(); ++i)
+    {
+        wxTheApp->Yield(true);
+        if (char* f = getFolder(dlg->GetHandle()))
+        {
+            state.folder = wxString::FromUTF8(f);
+            gFree(f);
+        }
+        else
+            wxMilliSleep(10);
+    }
+    if (handler)
+        removeHandler("Gtk", handler);
+    state.known = !state.folder.empty();
+    state.createFolders = getCreate(dlg->GetHandle()) != 0;
+    return state;
+}
+
+// Choosers change the working folder: each test gets its own back.
+class FileCommonTest : public LogTest
+{
+protected:
+    void SetUp() override
+    {
+        LogTest::SetUp();
+        savedCwd = wxGetCwd();
+    }
+    void TearDown() override { wxSetWorkingDirectory(savedCwd); }
+
+    wxString savedCwd;
+};
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Path routines
+
+TEST_F(FileCommonTest, PathRoutinesTable)
+{
+    wxString cwd = wxGetCwd();
+    const struct
+    {
+        const char* path;
+        wxString folder, fullName, extension, stripped;
+    } cases[] = {
+        {"/data/sites.maplist", "/data", "sites.maplist", "maplist", "/data/sites"},
+        {"sites.maplist", "", "sites.maplist", "maplist", "sites"},
+        {"/data/Sites.KML", "/data", "Sites.KML", "KML", "/data/Sites"},
+        {"/my.data/sites", "/my.data", "sites", "", "/my.data/sites"},
+        {"/out/a..csv", "/out", "a..csv", "csv", "/out/a"},
+        {"/my.dir/file", "/my.dir", "file", "", "/my.dir/file"},
+        {".profile", "", ".profile", "", ".profile"},
+        {"/site.csv", "/", "site.csv", "csv", "/site"},
+        {"/data/./x/../sites.txt", "/data", "sites.txt", "txt", "/data/./x/../sites"},
+        {"rel/x.csv", cwd + "/rel", "x.csv", "csv", "rel/x"},
+        // No environment variables, no "~": such folders are taken as named.
+        {"$HOME/x.csv", cwd + "/$HOME", "x.csv", "csv", "$HOME/x"},
+        {"~/x.csv", cwd + "/~", "x.csv", "csv", "~/x"},
+        {"~", "", "~", "", "~"},
+        {"/data/", "/data", "", "", "/data/"},
+        {"noext", "", "noext", "", "noext"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(GetFolder(c.path), c.folder);
+        EXPECT_EQ(GetFullName(c.path), c.fullName);
+        EXPECT_EQ(GetExtension(c.path), c.extension);
+        EXPECT_EQ(StripExtension(c.path), c.stripped);
+    }
+    EXPECT_TRUE(TestLog().Records().empty()) << TestLog().Dump();
+}
+
+TEST_F(FileCommonTest, CheckFolderFallsBackToAUsefulFolder)
+{
+    TempDir tmp;
+    wxString data = tmp.File("Data");
+    ASSERT_TRUE(wxFileName::Mkdir(data));
+    wxString dollar = tmp.File("$HOME");
+    ASSERT_TRUE(wxFileName::Mkdir(dollar));
+    wxString tilde = tmp.File("~");
+    ASSERT_TRUE(wxFileName::Mkdir(tilde));
+
+    const struct
+    {
+        wxString folder, expected;
+    } cases[] = {
+        {"", Documents()},
+        {"/", Documents()},
+        {"/home", Documents()},
+        {"/home/", Documents()},
+        {"relative", Documents()},
+        {"Data", Documents()},
+        {"~", Documents()},
+        {"~/Data", Documents()},
+        {".", Documents()},
+        {data + "/Old/Gone", data},
+        {data, data},
+        {tmp.Path(), tmp.Path()},
+        {dollar, dollar},
+        {dollar + "/gone", dollar},
+        {tilde + "/gone", tilde},
+        {"/no-such-top-folder-here/x", Documents()},
+    };
+    wxSetWorkingDirectory(tmp.Path()); // "Data" exists relative to here
+    for (const auto& c : cases)
+        EXPECT_EQ(CheckFolder(c.folder), c.expected) << c.folder;
+}
+
+// ---------------------------------------------------------------------------
+// Write check
+
+TEST_F(FileCommonTest, CanWriteFileAcceptsNewAndWritableFiles)
+{
+    TempDir tmp;
+    EXPECT_TRUE(CanWriteFile(wxFileName(tmp.File("new.csv"))));
+    wxString existing = tmp.Write("old.csv", "x");
+    EXPECT_TRUE(CanWriteFile(wxFileName(existing)));
+    EXPECT_TRUE(TestLog().Records().empty()) << TestLog().Dump();
+}
+
+TEST_F(FileCommonTest, CanWriteFileNamesTheFileInEveryMessage)
+{
+    TempDir tmp;
+    wxString missing = tmp.File("gone") + "/out.csv";
+    EXPECT_FALSE(CanWriteFile(wxFileName(missing)));
+    EXPECT_TRUE(TestLog().HasError("Error - folder does not exist:\n" + missing + "\n", "vmFileCommon::CanWriteFile"))
+        << TestLog().Dump();
+
+    TestLog().Clear();
+    EXPECT_FALSE(CanWriteFile(wxFileName()));
+    EXPECT_TRUE(TestLog().HasError("Error - invalid filename:\n\n", "vmFileCommon::CanWriteFile"))
+        << TestLog().Dump();
+    EXPECT_EQ(TestLog().Records().size(), 1u);
+}
+
+TEST_F(FileCommonTest, CanWriteFileRefusesReadOnlyFolderAndFile)
+{
+    if (RunningAsRoot())
+        GTEST_SKIP() << "every file and folder is writable as root";
+    TempDir tmp;
+    wxString locked = tmp.File("locked");
+    ASSERT_TRUE(wxFileName::Mkdir(locked, 0555));
+    wxString inLocked = locked + "/out.csv";
+    EXPECT_FALSE(CanWriteFile(wxFileName(inLocked)));
+    EXPECT_TRUE(TestLog().HasError("Error - no write permission on this folder:\n" + inLocked + "\n",
+                                   "vmFileCommon::CanWriteFile"))
+        << TestLog().Dump();
+    chmod(locked.fn_str(), 0755);
+
+    TestLog().Clear();
+    wxString file = tmp.Write("ro.csv", "x");
+    chmod(file.fn_str(), 0444);
+    EXPECT_FALSE(CanWriteFile(wxFileName(file)));
+    EXPECT_TRUE(TestLog().HasError("Error - File is in use, or you do not have write permission:\n" + file + "\n",
+                                   "vmFileCommon::CanWriteFile"))
+        << TestLog().Dump();
+}
+
+// ---------------------------------------------------------------------------
+// Text routines
+
+TEST(FileCommonText, NextFieldTable)
+{
+    const struct
+    {
+        const char* text;
+        char delimiter;
+        const char* field;
+        const char* rest;
+    } cases[] = {
+        {"\"a\"\"b\",x", ',', "a\"b", "x"},
+        {",x", ',', "", "x"},
+        {"\"a,b\",c", ',', "a,b", "c"},
+        {"a", ',', "a", ""},
+        {"\"x\"y", '"', "x", "y"},
+        {" a , b", ',', " a ", " b"},
+        {"line1\nline2\n", '\n', "line1", "line2\n"},
+        {"\"\"", ',', "", ""},
+        {"", ',', "", ""},
+        {"\"unclosed,x", ',', "unclosed,x", ""},
+    };
+    for (const auto& c : cases)
+    {
+        wxString text = c.text;
+        EXPECT_EQ(NextField(text, c.delimiter), c.field) << c.text;
+        EXPECT_EQ(text, c.rest) << c.text;
+    }
+}
+
+TEST(FileCommonText, SplitFields)
+{
+    auto split = [](const char* text) {
+        wxArrayString a = SplitFields(text, '\n');
+        return std::vector<wxString>(a.begin(), a.end());
+    };
+    EXPECT_EQ(split("a\n\nb"), (std::vector<wxString>{"a", "", "b"}));
+    EXPECT_EQ(split("\n"), (std::vector<wxString>{""}));
+    EXPECT_EQ(split("a\n"), (std::vector<wxString>{"a"}));
+    EXPECT_EQ(split(""), (std::vector<wxString>{}));
+    EXPECT_EQ(split("\"x\ny\"\nz"), (std::vector<wxString>{"x\ny", "z"}));
+}
+
+TEST(FileCommonText, Trimming)
+{
+    const struct
+    {
+        const char* text;
+        const char* set;
+        const char* left;
+        const char* right;
+    } cases[] = {
+        {" \tabc\t ", " \t", "abc\t ", " \tabc"},
+        {"__-", "_-", "", ""},
+        {"abc", "", "abc", "abc"},
+        {"", "x", "", ""},
+        {"..a..", ".", "a..", "..a"},
+    };
+    for (const auto& c : cases)
+    {
+        wxString l = c.text, r = c.text;
+        TrimLeft(l, c.set);
+        TrimRight(r, c.set);
+        EXPECT_EQ(l, c.left) << c.text;
+        EXPECT_EQ(r, c.right) << c.text;
+    }
+}
+
+TEST(FileCommonText, NextIntTable)
+{
+    const struct
+    {
+        const char* text;
+        int value;
+        const char* rest;
+    } cases[] = {
+        {"abc", 0, "bc"},
+        {"  42;x", 42, "x"},
+        {"-7", 7, ""},
+        {"255,128,0", 255, "128,0"},
+        {"+5 ", 5, ""},
+        {" -x", 0, "-x"},
+        {"", 0, ""},
+        // Beyond the 32-bit range the value saturates instead of wrapping.
+        {"2147483647,1", INT_MAX, "1"},
+        {"2147483648,1", INT_MAX, "1"},
+        {"-2147483648,1", INT_MAX, "1"},
+        {"99999999999999999999999,1", INT_MAX, "1"},
+        {"4294967297", INT_MAX, ""},
+    };
+    for (const auto& c : cases)
+    {
+        wxString text = c.text;
+        EXPECT_EQ(NextInt(text), c.value) << c.text;
+        EXPECT_EQ(text, c.rest) << c.text;
+    }
+}
+
+TEST(FileCommonText, NextHexByte)
+{
+    const struct
+    {
+        const char* text;
+        int value;
+        const char* rest;
+    } cases[] = {
+        {"ff00", 255, "00"}, {"FF", 255, ""}, {"f", 0, "f"}, {"", 0, ""}, {"7f", 127, ""}, {"0A", 10, ""},
+        {" 1", 1, ""}, // a character below "0" counts as 0
+    };
+    for (const auto& c : cases)
+    {
+        wxString text = c.text;
+        EXPECT_EQ(NextHexByte(text), c.value) << c.text;
+        EXPECT_EQ(text, c.rest) << c.text;
+    }
+}
+
+TEST(FileCommonText, Colours)
+{
+    const struct
+    {
+        const char* text;
+        bool set;
+        int r, g, b;
+        const char* rest;
+    } cases[] = {
+        {"255,128,0", true, 255, 128, 0, ""},
+        {"300,-20,5", true, 255, 20, 5, ""},
+        {"12", true, 12, 0, 0, ""},
+        {" \t", false, 0, 0, 0, ""},
+        {"0,0,256", true, 0, 0, 255, ""},
+        {"\t1,2,3,rest", true, 1, 2, 3, "rest"},
+        {"99999999999,1,1", true, 255, 1, 1, ""},
+    };
+    for (const auto& c : cases)
+    {
+        wxString text = c.text;
+        wxColour colour = StringToColour(text);
+        ASSERT_EQ(colour.IsOk(), c.set) << c.text;
+        if (c.set)
+        {
+            EXPECT_EQ(colour, wxColour(c.r, c.g, c.b, 255)) << c.text;
+            EXPECT_EQ(colour.Alpha(), 255);
+        }
+        EXPECT_EQ(text, c.rest) << c.text;
+    }
+    EXPECT_EQ(ColourToString(wxColour(255, 128, 0)), "255,128,0");
+    EXPECT_EQ(ColourToString(wxColour(1, 2, 3, 4)), "1,2,3");
+    wxString back = ColourToString(wxColour(7, 8, 9));
+    EXPECT_EQ(StringToColour(back), wxColour(7, 8, 9));
+    EXPECT_EQ(ColourToString(wxColour()), "0,0,0");
+}
+
+TEST(FileCommonText, StripHTMLTags)
+{
+    const struct
+    {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"<b>Peak</b>\n\n\nHill", "Peak\nHill"},
+        {"a<b", "a"},
+        {"\n<p>x</p>", "x"},
+        {"1 > 0", "1 > 0"},
+        {"<a href=\"x\">link</a> text", "link text"},
+        {"\n\n\nx", "x"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+    {
+        wxString text = c.text;
+        StripHTMLTags(text);
+        EXPECT_EQ(text, c.expected) << c.text;
+    }
+}
+
+TEST(FileCommonText, QuoteAndEscape)
+{
+    EXPECT_EQ(QuoteCSV("say \"hi\"\r\n"), "\"say \"\"hi\"\"\n\"");
+    EXPECT_EQ(QuoteCSV(""), "\"\"");
+    EXPECT_EQ(QuoteCSV("a,b"), "\"a,b\"");
+
+    EXPECT_EQ(EscapeHTML("A & B &amp; C\n<x>"), "A &amp; B &amp; C<br/>&lt;x&gt;");
+    EXPECT_EQ(EscapeHTML(""), "");
+    EXPECT_EQ(EscapeHTML("a&nbsp;b &lt; \"q\""), "a&nbsp;b &amp;lt; \"q\"");
+}
+
+TEST(FileCommonText, MakeSafeFileName)
+{
+    const struct
+    {
+        wxString text;
+        wxString expected;
+    } cases[] = {
+        {"Hill No. 5 / North", "Hill_No__5_-_North"},
+        {"..site..", "site"},
+        {"     ", ""},
+        {"a:b*c?d\"e<f>g|h\\i", "a-b-c-d-e-f-g-h-i"},
+        {wxString::FromUTF8("Mt Kosciuszko \xC3\xA9t\xC3\xA9"), "Mt_Kosciuszko__t"},
+        {"tab\there\x7f", "tabhere"},
+        {"-_x_-", "x"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MakeSafeFileName(c.text), c.expected) << c.text;
+
+    wxString longName(300, 'a');
+    EXPECT_EQ(MakeSafeFileName(longName), wxString(200, 'a'));
+    // Trimming comes before the cut: leading blanks do not count.
+    EXPECT_EQ(MakeSafeFileName("  " + longName), wxString(200, 'a'));
+}
+
+// ---------------------------------------------------------------------------
+// Numbered names
+
+TEST_F(FileCommonTest, MakeNumberedFileName)
+{
+    TempDir tmp;
+    wxFileName absent(tmp.File("site.csv"));
+    EXPECT_TRUE(MakeNumberedFileName(absent));
+    EXPECT_EQ(absent.GetFullPath(), tmp.File("site.csv"));
+
+    Touch(tmp.File("site.csv"));
+    Touch(tmp.File("site(1).csv"));
+    wxFileName file(tmp.File("site.csv"));
+    EXPECT_TRUE(MakeNumberedFileName(file));
+    EXPECT_EQ(file.GetFullPath(), tmp.File("site(2).csv"));
+
+    // A folder of that name is taken too.
+    ASSERT_TRUE(wxFileName::Mkdir(tmp.File("site(2).csv")));
+    wxFileName again(tmp.File("site.csv"));
+    EXPECT_TRUE(MakeNumberedFileName(again));
+    EXPECT_EQ(again.GetFullPath(), tmp.File("site(3).csv"));
+}
+
+// ---------------------------------------------------------------------------
+// The overwrite question
+
+TEST_F(FileCommonTest, AskOverwriteShowsTheRelabelledWarning)
+{
+    const wxString path = "/out/site.csv";
+    const struct
+    {
+        int button;
+        int answer;
+    } cases[] = {{wxID_YES, wxID_YES}, {wxID_NO, wxID_NO}, {wxID_HELP, wxID_DUPLICATE}, {wxID_CANCEL, wxID_NO}};
+    for (const auto& c : cases)
+    {
+        wxString message, caption, yes, no, help;
+        long style = 0;
+        int answer = 0;
+        wxTEST_DIALOG(answer = AskOverwrite(nullptr, path), MessageAnswer([&](wxMessageDialog* dlg) {
+                          message = dlg->GetMessage();
+                          caption = dlg->GetCaption();
+                          style = dlg->GetMessageDialogStyle();
+                          yes = dlg->GetYesLabel();
+                          no = dlg->GetNoLabel();
+                          help = dlg->GetHelpLabel();
+                          return c.button;
+                      }));
+        EXPECT_EQ(answer, c.answer) << c.button;
+        EXPECT_EQ(message, "File already exists:\n\n/out/site.csv\n\nDo you want to Overwrite the file?\n"
+                           "\nSelect RENAME to save new files as numbered versions.\n");
+        EXPECT_EQ(caption, "Warning");
+        EXPECT_EQ(style & (wxYES_NO | wxHELP | wxICON_WARNING), wxYES_NO | wxHELP | wxICON_WARNING);
+        EXPECT_EQ(yes, "OVERWRITE");
+        EXPECT_EQ(no, "Don't Save");
+        EXPECT_EQ(help, "RENAME");
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Input chooser
+
+TEST_F(FileCommonTest, ChooseInFileReturnsFileFolderAndLowerCaseExtension)
+{
+    TempDir tmp;
+    wxString chosen = tmp.Write("Sites.KML", "<kml/>");
+    wxString folder = tmp.Path(), fileName, extension = "old";
+    wxString startDir, message, name;
+    long style = 0;
+    int result = 0;
+    wxTEST_DIALOG(result = ChooseInFile(nullptr, folder, "KML (*.kml)|*.kml", fileName, extension, ""),
+                  FileDialogAnswer([&](wxFileDialog* dlg) {
+                      startDir = dlg->GetDirectory();
+                      message = dlg->GetMessage();
+                      style = dlg->GetWindowStyle();
+                      name = dlg->GetName();
+                      dlg->SetPath(chosen);
+                      return wxID_OK;
+                  }));
+    EXPECT_EQ(result, wxID_OK);
+    EXPECT_EQ(fileName, chosen);
+    EXPECT_EQ(extension, "kml");
+    EXPECT_EQ(folder, tmp.Path());
+    EXPECT_EQ(startDir, tmp.Path());
+    EXPECT_EQ(message, "Select Input File...");
+    EXPECT_EQ(style & (wxFD_OPEN | wxFD_FILE_MUST_EXIST), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    EXPECT_EQ(name, "filedlg");
+    EXPECT_EQ(wxGetCwd(), tmp.Path());
+}
+
+TEST_F(FileCommonTest, ChooseInFileStartsInTheFolderOfTheGivenFile)
+{
+    TempDir tmp;
+    wxString sub = tmp.File("maps");
+    ASSERT_TRUE(wxFileName::Mkdir(sub));
+    wxString current = tmp.Write("maps/peaks.gpx", "x");
+    wxString folder = tmp.Path(), fileName = current, extension;
+    wxString startDir, defaultName;
+    int result = 0;
+    wxTEST_DIALOG(result = ChooseInFile(nullptr, folder, "*", fileName, extension, "Pick"),
+                  FileDialogAnswer([&](wxFileDialog* dlg) {
+                      startDir = dlg->GetDirectory();
+                      defaultName = dlg->GetFilename();
+                      return wxID_CANCEL;
+                  }));
+    EXPECT_EQ(result, wxID_CANCEL);
+    EXPECT_EQ(startDir, sub);
+    EXPECT_EQ(defaultName, "peaks.gpx");
+    // Cancelled: name and extension emptied, folder kept.
+    EXPECT_EQ(fileName, "");
+    EXPECT_EQ(extension, "");
+    EXPECT_EQ(folder, tmp.Path());
+    EXPECT_TRUE(TestLog().Records().empty()) << TestLog().Dump();
+}
+
+TEST_F(FileCommonTest, ChooseInFileWithAMissingFolderLeavesTheWorkingFolder)
+{
+    TempDir tmp;
+    wxSetWorkingDirectory(tmp.Path());
+    wxString folder = tmp.File("gone") + "/deeper", fileName, extension;
+    wxString startDir;
+    int result = 0;
+    wxTEST_DIALOG(result = ChooseInFile(nullptr, folder, "*", fileName, extension, ""),
+                  FileDialogAnswer([&](wxFileDialog* dlg) {
+                      startDir = dlg->GetDirectory();
+                      return wxID_CANCEL;
+                  }));
+    EXPECT_EQ(result, wxID_CANCEL);
+    EXPECT_EQ(wxGetCwd(), tmp.Path());
+    EXPECT_EQ(startDir, tmp.Path()) << "the nearest existing parent";
+    EXPECT_TRUE(TestLog().Records().empty()) << TestLog().Dump();
+}
+
+TEST_F(FileCommonTest, ChooseInFileOkWithoutPathCountsAsCancelled)
+{
+    wxString folder, fileName = "x", extension;
+    int result = 0;
+    wxTEST_DIALOG(result = ChooseInFile(nullptr, folder, "*", fileName, extension, ""),
+                  wxExpectModal<wxFileDialog>(""));
+    EXPECT_EQ(result, wxID_CANCEL);
+}
+
+// ---------------------------------------------------------------------------
+// Output chooser
+
+TEST_F(FileCommonTest, ChooseOutFileProposesStarAndTakesANewFile)
+{
+    TempDir tmp;
+    wxString folder = tmp.Path(), fileName, extension;
+    wxString startDir, proposed, message;
+    long style = 0;
+    int result = 0;
+    wxString target = tmp.File("horizon.CSV");
+    wxTEST_DIALOG(result = ChooseOutFile(nullptr, folder, "CSV files (*.csv)|*.csv", fileName, extension, "", true),
+                  FileDialogAnswer([&](wxFileDialog* dlg) {
+                      startDir = dlg->GetDirectory();
+                      proposed = dlg->GetFilename();
+                      message = dlg->GetMessage();
+                      style = dlg->GetWindowStyle();
+                      dlg->SetPath(target);
+                      return wxID_OK;
+                  }));
+    EXPECT_EQ(result, wxID_OK);
+    EXPECT_EQ(proposed, "*");
+    EXPECT_EQ(startDir, tmp.Path());
+    EXPECT_EQ(message, "Select Output File Name...");
+    EXPECT_TRUE(style & wxFD_SAVE);
+    EXPECT_FALSE(style & wxFD_OVERWRITE_PROMPT);
+    EXPECT_EQ(fileName, target);
+    EXPECT_EQ(extension, "csv");
+    EXPECT_EQ(folder, tmp.Path());
+    EXPECT_EQ(wxGetCwd(), tmp.Path());
+}
+
+TEST_F(FileCommonTest, ChooseOutFileProposesOnlyTheNameInTheLastFolder)
+{
+    TempDir tmp;
+    wxString last = tmp.File("last");
+    ASSERT_TRUE(wxFileName::Mkdir(last));
+    wxString folder = last, fileName = tmp.File("elsewhere/site.csv"), extension;
+    wxString startDir, proposed;
+    int result = 0;
+    wxTEST_DIALOG(result = ChooseOutFile(nullptr, folder, "*.csv", fileName, extension, "Save", true),
+                  FileDialogAnswer([&](wxFileDialog* dlg) {
+                      startDir = dlg->GetDirectory();
+                      proposed = dlg->GetFilename();
+                      return wxID_CANCEL;
+                  }));
+    EXPECT_EQ(result, wxID_CANCEL);
+    EXPECT_EQ(startDir, last);
+    EXPECT_EQ(proposed, "site.csv");
+    EXPECT_EQ(folder, last);
+}
+
+TEST_F(FileCommonTest, ChooseOutFileExistingFileAnswers)
+{
+    TempDir tmp;
+    wxString existing = tmp.Write("site.csv", "old");
+    Touch(tmp.File("site(1).csv"));
+
+    {
+        SCOPED_TRACE("OVERWRITE returns the same file");
+        wxString folder = tmp.Path(), fileName, extension;
+        int result = 0;
+        wxTEST_DIALOG(result = ChooseOutFile(nullptr, folder, "*.csv", fileName, extension, "", true),
+                      wxExpectModal<wxFileDialog>(existing), wxExpectModal<wxMessageDialog>(wxID_YES));
+        EXPECT_EQ(result, wxID_OK);
+        EXPECT_EQ(fileName, existing);
+        EXPECT_EQ(extension, "csv");
+    }
+    {
+        SCOPED_TRACE("RENAME numbers the file past the numbered ones present");
+        wxString folder = tmp.Path(), fileName, extension;
+        int result = 0;
+        wxTEST_DIALOG(result = ChooseOutFile(nullptr, folder, "*.csv", fileName, extension, "", true),
+                      wxExpectModal<wxFileDialog>(existing), wxExpectModal<wxMessageDialog>(wxID_HELP));
+        EXPECT_EQ(result, wxID_OK);
+        EXPECT_EQ(fileName, tmp.File("site(2).csv"));
+        EXPECT_FALSE(wxFileExists(tmp.File("site(2).csv"))) << "the chooser only names the file";
+    }
+    {
+        SCOPED_TRACE("Don't Save shows the file dialog again");
+        wxString folder = tmp.Path(), fileName, extension;
+        wxString other = tmp.File("other.csv");
+        int result = 0;
+        wxTEST_DIALOG(result = ChooseOutFile(nullptr, folder, "*.csv", fileName, extension, "", true),
+                      wxExpectModal<wxFileDialog>(existing), wxExpectModal<wxMessageDialog>(wxID_NO),
+                      wxExpectModal<wxFileDialog>(other));
+        EXPECT_EQ(result, wxID_OK);
+        EXPECT_EQ(fileName, other);
+    }
+    {
+        SCOPED_TRACE("Don't Save, then Cancel");
+        wxString folder = tmp.Path(), fileName, extension;
+        int result = 0;
+        wxTEST_DIALOG(result = ChooseOutFile(nullptr, folder, "*.csv", fileName, extension, "", true),
+                      wxExpectModal<wxFileDialog>(existing), wxExpectModal<wxMessageDialog>(wxID_NO),
+                      wxExpectModal<wxFileDialog>("", wxID_CANCEL));
+        EXPECT_EQ(result, wxID_CANCEL);
+    }
+    {
+        SCOPED_TRACE("no question when askOverwrite is false");
+        wxString folder = tmp.Path(), fileName, extension;
+        int result = 0;
+        wxTEST_DIALOG(result = ChooseOutFile(nullptr, folder, "*.csv", fileName, extension, "", false),
+                      wxExpectModal<wxFileDialog>(existing));
+        EXPECT_EQ(result, wxID_OK);
+        EXPECT_EQ(fileName, existing);
+    }
+    EXPECT_TRUE(TestLog().Records().empty()) << TestLog().Dump();
+    EXPECT_EQ(ReadBytes(existing), "old");
+}
+
+TEST_F(FileCommonTest, ChooseOutFileAddsTheFilterExtensionBeforeTheChecks)
+{
+    TempDir tmp;
+    wxString existing = tmp.Write("peaks.csv", "old");
+    wxString folder = tmp.Path(), fileName, extension;
+    wxString asked;
+    int result = 0;
+    wxTEST_DIALOG(result = ChooseOutFile(nullptr, folder, "CSV files (*.csv)|*.csv|All files|*", fileName, extension,
+                                         "", true),
+                  wxExpectModal<wxFileDialog>(tmp.File("peaks")), MessageAnswer([&](wxMessageDialog* dlg) {
+                      asked = dlg->GetMessage();
+                      return wxID_YES;
+                  }));
+    EXPECT_EQ(result, wxID_OK);
+    EXPECT_EQ(fileName, existing);
+    EXPECT_EQ(extension, "csv");
+    EXPECT_TRUE(asked.Contains(existing)) << asked;
+
+    // No extension is named by "*": the name stays as typed.
+    folder = tmp.Path();
+    wxTEST_DIALOG(result = ChooseOutFile(nullptr, folder, "All files|*", fileName, extension, "", true),
+                  wxExpectModal<wxFileDialog>(tmp.File("peaks")));
+    EXPECT_EQ(result, wxID_OK);
+    EXPECT_EQ(fileName, tmp.File("peaks"));
+    EXPECT_EQ(extension, "");
+
+    // A name with an extension of its own keeps it.
+    wxTEST_DIALOG(result = ChooseOutFile(nullptr, folder, "*.csv", fileName, extension, "", true),
+                  wxExpectModal<wxFileDialog>(tmp.File("peaks.kml")));
+    EXPECT_EQ(fileName, tmp.File("peaks.kml"));
+    EXPECT_EQ(extension, "kml");
+}
+
+TEST_F(FileCommonTest, ChooseOutFileRenameWithoutAFreeNumber)
+{
+    TempDir tmp;
+    wxString existing = tmp.Write("site.csv", "old");
+    for (int i = 1; i <= 9999; ++i)
+        Touch(tmp.File(wxString::Format("site(%i).csv", i)));
+    wxString folder = tmp.Path(), fileName, extension;
+    int result = 0;
+    wxTEST_DIALOG(result = ChooseOutFile(nullptr, folder, "*.csv", fileName, extension, "", true),
+                  wxExpectModal<wxFileDialog>(existing), wxExpectModal<wxMessageDialog>(wxID_HELP));
+    EXPECT_EQ(result, wxID_CANCEL);
+    EXPECT_EQ(fileName, "");
+    EXPECT_TRUE(TestLog().HasError("Error saving to duplicate file name:\n" + existing, "vmFileCommon::ChooseOutFile"))
+        << TestLog().Dump();
+}
+
+TEST_F(FileCommonTest, ChooseOutFileRefusesAFileInAMissingFolder)
+{
+    TempDir tmp;
+    wxString folder = tmp.Path(), fileName, extension;
+    wxString target = tmp.File("gone") + "/out.csv";
+    int result = 0;
+    // The folder vanished between choosing and checking.
+    wxTEST_DIALOG(result = ChooseOutFile(nullptr, folder, "*.csv", fileName, extension, "", true),
+                  FileDialogAnswer([&](wxFileDialog* dlg) {
+                      dlg->SetPath(target);
+                      folder = "unchanged";
+                      return wxID_OK;
+                  }));
+    EXPECT_EQ(result, wxID_CANCEL);
+    EXPECT_EQ(folder, "unchanged");
+    EXPECT_TRUE(TestLog().HasError("Error - folder does not exist:\n" + target + "\n", "vmFileCommon::CanWriteFile"))
+        << TestLog().Dump();
+}
+
+TEST_F(FileCommonTest, ChooseOutFileOverwriteOfAReadOnlyFileIsRefused)
+{
+    if (RunningAsRoot())
+        GTEST_SKIP() << "every file is writable as root";
+    TempDir tmp;
+    wxString existing = tmp.Write("site.csv", "old");
+    chmod(existing.fn_str(), 0444);
+    wxString folder = tmp.Path(), fileName, extension;
+    int result = 0;
+    wxTEST_DIALOG(result = ChooseOutFile(nullptr, folder, "*.csv", fileName, extension, "", true),
+                  wxExpectModal<wxFileDialog>(existing), wxExpectModal<wxMessageDialog>(wxID_YES));
+    EXPECT_EQ(result, wxID_CANCEL);
+    EXPECT_TRUE(TestLog().HasError("Error - File is in use, or you do not have write permission:\n" + existing + "\n",
+                                   "vmFileCommon::CanWriteFile"))
+        << TestLog().Dump();
+}
+
+TEST_F(FileCommonTest, ChooseOutFileDontSaveOfAReadOnlyFileLogsNothing)
+{
+    if (RunningAsRoot())
+        GTEST_SKIP() << "every file is writable as root";
+    TempDir tmp;
+    wxString existing = tmp.Write("site.csv", "old");
+    chmod(existing.fn_str(), 0444);
+    wxString folder = tmp.Path(), fileName, extension;
+    int result = 0;
+    wxTEST_DIALOG(result = ChooseOutFile(nullptr, folder, "*.csv", fileName, extension, "", true),
+                  wxExpectModal<wxFileDialog>(existing), wxExpectModal<wxMessageDialog>(wxID_NO),
+                  wxExpectModal<wxFileDialog>("", wxID_CANCEL));
+    EXPECT_EQ(result, wxID_CANCEL);
+    EXPECT_TRUE(TestLog().Errors().empty()) << TestLog().Dump();
+}
+
+// ---------------------------------------------------------------------------
+// Folder chooser
+
+TEST_F(FileCommonTest, ChooseDirStartsInDocumentsWhenTheFolderIsMissing)
+{
+    TempDir tmp;
+    wxString chosen = tmp.File("tiles");
+    ASSERT_TRUE(wxFileName::Mkdir(chosen));
+    wxString folder = tmp.File("no-such-folder");
+    GtkChooserState state;
+    wxString message, name;
+    long style = 0;
+    int result = 0;
+    wxTEST_DIALOG(result = ChooseDir(nullptr, folder, "SRTM folder", true), DirDialogAnswer([&](wxDirDialog* dlg) {
+                      state = ReadGtkChooser(dlg);
+                      message = dlg->GetMessage();
+                      name = dlg->GetName();
+                      style = dlg->GetWindowStyle();
+                      dlg->wxDirDialogBase::SetPath(chosen); // what the user picked
+                      return wxID_OK;
+                  }));
+    EXPECT_EQ(result, wxID_OK);
+    EXPECT_EQ(folder, chosen);
+    EXPECT_EQ(message, "SRTM folder");
+    EXPECT_EQ(name, "wxDirCtrl");
+    EXPECT_TRUE(style & wxDD_DIR_MUST_EXIST);
+    if (!state.known)
+        GTEST_SKIP() << "the GTK chooser did not tell its folder";
+    EXPECT_EQ(state.folder, Documents());
+    EXPECT_FALSE(state.createFolders) << "a folder that must exist is not offered for creation";
+}
+
+TEST_F(FileCommonTest, ChooseDirStartsInAnExistingFolderAndKeepsItOnCancel)
+{
+    TempDir tmp;
+    wxString folder = tmp.Path();
+    GtkChooserState state;
+    long style = 0;
+    int result = 0;
+    wxTEST_DIALOG(result = ChooseDir(nullptr, folder, "Pick", false), DirDialogAnswer([&](wxDirDialog* dlg) {
+                      state = ReadGtkChooser(dlg);
+                      style = dlg->GetWindowStyle();
+                      return wxID_CANCEL;
+                  }));
+    EXPECT_EQ(result, wxID_CANCEL);
+    EXPECT_EQ(folder, tmp.Path());
+    EXPECT_FALSE(style & wxDD_DIR_MUST_EXIST);
+    if (!state.known)
+        GTEST_SKIP() << "the GTK chooser did not tell its folder";
+    EXPECT_EQ(state.folder, tmp.Path());
+    EXPECT_TRUE(state.createFolders);
+}
+
+TEST_F(FileCommonTest, ChooseDirOkWithoutAFolderKeepsTheFolder)
+{
+    TempDir tmp;
+    wxString folder = tmp.Path();
+    int result = 0;
+    wxTEST_DIALOG(result = ChooseDir(nullptr, folder, "Pick", true),
+                  DirDialogAnswer([](wxDirDialog*) { return wxID_OK; }));
+    EXPECT_EQ(result, wxID_CANCEL);
+    EXPECT_EQ(folder, tmp.Path());
+}
