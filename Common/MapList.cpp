@@ -288,12 +288,6 @@ bool MapList::GetNearestAltitude(double lat, double lon, double& alt) const
 // ---------------------------------------------------------------------------
 // temporary until the XML/JSON readers land
 
-bool MapList::LoadGPX(const wxString&)
-{
-    LOG_ERROR("MapList::LoadGPX", "Reading GPX files is not available.");
-    return false;
-}
-
 bool MapList::LoadKML(const wxString&)
 {
     LOG_ERROR("MapList::LoadKML", "Reading KML files is not available.");
