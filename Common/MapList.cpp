@@ -300,11 +300,6 @@ bool MapList::LoadGeoJSON(const wxString&)
     return false;
 }
 
-void MapList::SaveKML(const wxString&, const wxString&)
-{
-    LOG_ERROR("MapList::SaveKML", "Writing KML files is not available.");
-}
-
 void MapList::SaveGeoJSON(const wxString&, const wxString&)
 {
     LOG_ERROR("MapList::SaveGeoJSON", "Writing GeoJSON files is not available.");
