@@ -288,12 +288,6 @@ bool MapList::GetNearestAltitude(double lat, double lon, double& alt) const
 // ---------------------------------------------------------------------------
 // temporary until the XML/JSON readers land
 
-bool MapList::LoadOSM(const wxString&)
-{
-    LOG_ERROR("MapList::LoadOSM", "Reading OSM files is not available.");
-    return false;
-}
-
 bool MapList::LoadGeoJSON(const wxString&)
 {
     LOG_ERROR("MapList::LoadGeoJSON", "Reading GeoJSON files is not available.");
