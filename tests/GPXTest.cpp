@@ -173,3 +173,11 @@ TEST_F(GPXTest, TextEncodings)
         EXPECT_EQ(Describe(list), "P 1,2 'Caf\xC3\xA9' |");
     }
 }
+
+TEST_F(GPXTest, FileNameOutsideASCII)
+{
+    const wxString name = wxString::FromUTF8("Caf\xC3\xA9 \xE2\x80\x93 map.gpx");
+    ASSERT_TRUE(list.LoadFile(dir.Write(name, Gpx("<wpt lat=\"1\" lon=\"2\"/>")))) << TestLog().Dump();
+    EXPECT_EQ(Describe(list), "P 1,2 |");
+    EXPECT_EQ(list.fileName, dir.File(name));
+}
