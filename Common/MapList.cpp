@@ -288,33 +288,10 @@ bool MapList::GetNearestAltitude(double lat, double lon, double& alt) const
 // ---------------------------------------------------------------------------
 // temporary until the XML/JSON readers land
 
-bool MapList::LoadGPX(const wxString&)
-{
-    LOG_ERROR("MapList::LoadGPX", "Reading GPX files is not available.");
-    return false;
-}
-
-bool MapList::LoadKML(const wxString&)
-{
-    LOG_ERROR("MapList::LoadKML", "Reading KML files is not available.");
-    return false;
-}
-
-bool MapList::LoadOSM(const wxString&)
-{
-    LOG_ERROR("MapList::LoadOSM", "Reading OSM files is not available.");
-    return false;
-}
-
 bool MapList::LoadGeoJSON(const wxString&)
 {
     LOG_ERROR("MapList::LoadGeoJSON", "Reading GeoJSON files is not available.");
     return false;
-}
-
-void MapList::SaveKML(const wxString&, const wxString&)
-{
-    LOG_ERROR("MapList::SaveKML", "Writing KML files is not available.");
 }
 
 void MapList::SaveGeoJSON(const wxString&, const wxString&)

@@ -156,7 +156,9 @@ public:
     bool LoadKMLCoordinates(pugi::xml_node node, KMLCoordinatesKind kind);
     bool LoadKMLTrack(pugi::xml_node node, bool joined);
     bool LoadKMLExtendedData(pugi::xml_node node);
-    static wxString CleanKMLText(const wxString& text);
+    // Clean-up of a placemark name; `cdata` tells that the text came from a
+    // CDATA block (which the XML library hands over without its markers).
+    static wxString CleanKMLText(const wxString& text, bool cdata = false);
 
     // ---- KML styles ----
     bool LoadKMLStyle(pugi::xml_node node, wxString& id);
