@@ -86,8 +86,10 @@ HorizonPoint HorizonList::InterpolatePoint(HorizonPoint p1, HorizonPoint p2, dou
         const double y1 = p1.distance * CosDeg(p1.azimuth);
         const double dx = p2.distance * SinDeg(p2.azimuth) - x1;
         const double dy = p2.distance * CosDeg(p2.azimuth) - y1;
+        // |u x D| = |D| sin(angle between ray and line); a sine at rounding
+        // level means the two run parallel and never meet.
         const double across = SinDeg(azimuth) * dy - CosDeg(azimuth) * dx;
-        if (across != 0.0)
+        if (std::fabs(across) > 1e-12 * std::hypot(dx, dy))
         {
             const double d = (x1 * dy - y1 * dx) / across;
             if (std::isfinite(d))
