@@ -306,18 +306,7 @@ bool MapList::LoadOSM(const wxString&)
     return false;
 }
 
-bool MapList::LoadGeoJSON(const wxString&)
-{
-    LOG_ERROR("MapList::LoadGeoJSON", "Reading GeoJSON files is not available.");
-    return false;
-}
-
 void MapList::SaveKML(const wxString&, const wxString&)
 {
     LOG_ERROR("MapList::SaveKML", "Writing KML files is not available.");
-}
-
-void MapList::SaveGeoJSON(const wxString&, const wxString&)
-{
-    LOG_ERROR("MapList::SaveGeoJSON", "Writing GeoJSON files is not available.");
 }
