@@ -15,9 +15,16 @@
 using Json = nlohmann::ordered_json;
 
 const wxString GeoJSONTypeNames[9] = {
-    wxS("Point"),      wxS("MultiPoint"),        wxS("LineString"),
-    wxS("MultiLineString"), wxS("Polygon"),      wxS("MultiPolygon"),
-    wxS("GeometryCollection"), wxS("Feature"),   wxS("FeatureCollection")};
+    wxS("Point"),
+    wxS("MultiPoint"),
+    wxS("LineString"),
+    wxS("MultiLineString"),
+    wxS("Polygon"),
+    wxS("MultiPolygon"),
+    wxS("GeometryCollection"),
+    wxS("Feature"),
+    wxS("FeatureCollection"),
+};
 
 namespace
 {

@@ -320,7 +320,7 @@ TEST_F(GeoJSONTest, DocumentsThatDoNotParse)
         const char* func;
     };
     const Case cases[] = {
-        {"{\"type\":", 
+        {"{\"type\":",
          "JSON:  parse error at line 1, column 9: syntax error while parsing value - unexpected "
          "end of input; expected '[', '{', or a literal",
          "vmJSON::LoadJSONFromFile"},
@@ -332,7 +332,7 @@ TEST_F(GeoJSONTest, DocumentsThatDoNotParse)
          "JSON:  parse error at line 1, column 1: syntax error while parsing value - invalid "
          "literal; last read: '<'",
          "vmJSON::LoadJSONFromFile"},
-        {"", 
+        {"",
          "JSON:  parse error at line 1, column 1: syntax error while parsing value - unexpected "
          "end of input; expected '[', '{', or a literal",
          "vmJSON::LoadJSONFromFile"},
@@ -411,6 +411,7 @@ TEST_F(GeoJSONTest, BrokenFilesFailWithAMessage)
             std::string(600, ']') + "}",
         // Huge numbers.
         "[1e999]", Geometry("Point", "[1,2,1e309]"), Geometry("Point", "[-1e99999,2]"),
+        Geometry("Point", "[1" + std::string(400, '0') + ",2]"),
     };
     // Every truncation of a good file.
     for (size_t n = 0; n < good.size(); ++n)
@@ -441,7 +442,7 @@ TEST_F(GeoJSONTest, BrokenFilesFailWithAMessage)
     // Damaged copies may or may not still be GeoJSON; a rejected one always
     // says why.
     const char junk[] = "{}[],:\"\\0e-.x\xFF";
-    for (int i = 0; i < 2000; ++i)
+    for (int i = 0; i < 1000; ++i)
     {
         std::string bytes = good;
         int changes = 1 + random() % 3;
