@@ -130,10 +130,10 @@ wxString FromLibraryText(const std::string& text)
         size_t length = SequenceLength(static_cast<unsigned char>(text[i]));
         if (length > 0 && i + length <= text.size())
         {
-            wxString piece = wxString::FromUTF8(text.data() + i, length);
-            if (!piece.empty())
+            wxString sequence = wxString::FromUTF8(text.data() + i, length);
+            if (!sequence.empty())
             {
-                out += piece;
+                out += sequence;
                 i += length;
                 continue;
             }
