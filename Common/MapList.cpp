@@ -284,17 +284,3 @@ bool MapList::GetNearestAltitude(double lat, double lon, double& alt) const
     }
     return found;
 }
-
-// ---------------------------------------------------------------------------
-// temporary until the XML/JSON readers land
-
-bool MapList::LoadGeoJSON(const wxString&)
-{
-    LOG_ERROR("MapList::LoadGeoJSON", "Reading GeoJSON files is not available.");
-    return false;
-}
-
-void MapList::SaveGeoJSON(const wxString&, const wxString&)
-{
-    LOG_ERROR("MapList::SaveGeoJSON", "Writing GeoJSON files is not available.");
-}

@@ -205,6 +205,10 @@ private:
     // The maplist text reader and writer.
     bool LoadMapListText(const wxString& fileName);
     void SaveMapListText(const wxString& fileName, const wxString& header);
+    // LoadJSONGeometry at a given depth of GeometryCollections, which is
+    // bounded.
+    bool LoadJSONGeometryAt(const nlohmann::ordered_json& geometry, const wxColour& colour,
+                            const wxString& name, int depth);
 };
 
 // ---- free routines of the formats ----
