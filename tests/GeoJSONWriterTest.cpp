@@ -36,30 +36,6 @@ std::string ColourOf(const MapPoint& p)
     return text;
 }
 
-// Runs with the number format of a German locale on this thread only.
-class ThreadLocale
-{
-public:
-    explicit ThreadLocale(const char* name)
-    {
-        locale = newlocale(LC_ALL_MASK, name, (locale_t)0);
-        if (locale)
-            previous = uselocale(locale);
-    }
-    ~ThreadLocale()
-    {
-        if (locale)
-        {
-            uselocale(previous);
-            freelocale(locale);
-        }
-    }
-    bool Active() const { return locale != (locale_t)0; }
-
-private:
-    locale_t locale = (locale_t)0;
-    locale_t previous = (locale_t)0;
-};
 
 const std::string kWarning =
     "Warning: GeoJSON cannot differentiate altitude above sea level (AMSL) versus altitude "

@@ -149,3 +149,19 @@ bool RealModalDialogs::Accepts(wxDialog* dialog)
             return true;
     return false;
 }
+
+ThreadLocale::ThreadLocale(const char* name)
+{
+    locale = newlocale(LC_ALL_MASK, name, (locale_t)0);
+    if (locale)
+        previous = uselocale(locale);
+}
+
+ThreadLocale::~ThreadLocale()
+{
+    if (locale)
+    {
+        uselocale(previous);
+        freelocale(locale);
+    }
+}

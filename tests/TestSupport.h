@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <locale.h>
 #include <string>
 #include <vector>
 #include <wx/log.h>
@@ -104,4 +105,22 @@ public:
 
 private:
     std::function<bool(wxDialog*)> pass;
+};
+
+// Runs with another locale (e.g. "de_DE.UTF-8", which writes a decimal
+// comma) on the calling thread only, for the life of the object.
+class ThreadLocale
+{
+public:
+    explicit ThreadLocale(const char* name);
+    ~ThreadLocale();
+    ThreadLocale(const ThreadLocale&) = delete;
+    ThreadLocale& operator=(const ThreadLocale&) = delete;
+    // False when the locale is not installed (the thread's locale is then
+    // unchanged).
+    bool Active() const { return locale != (locale_t)0; }
+
+private:
+    locale_t locale = (locale_t)0;
+    locale_t previous = (locale_t)0;
 };

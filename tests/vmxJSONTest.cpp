@@ -27,31 +27,6 @@ std::string Nested(int depth)
     return std::string(depth, '[') + std::string(depth, ']');
 }
 
-// Runs a block with the number format of a German locale on this thread
-// only (the process-wide locale is never changed).
-class ThreadLocale
-{
-public:
-    explicit ThreadLocale(const char* name)
-    {
-        locale = newlocale(LC_ALL_MASK, name, (locale_t)0);
-        if (locale)
-            previous = uselocale(locale);
-    }
-    ~ThreadLocale()
-    {
-        if (locale)
-        {
-            uselocale(previous);
-            freelocale(locale);
-        }
-    }
-    bool Active() const { return locale != (locale_t)0; }
-
-private:
-    locale_t locale = (locale_t)0;
-    locale_t previous = (locale_t)0;
-};
 } // namespace
 
 class JSONLoadTest : public LogTest
