@@ -8,6 +8,7 @@
 
 #include "HGTList.h"
 #include "MapList.h"
+#include "Platform.h"
 #include "quildorn/Quildorn.h"
 
 // The elevation models, numbered as everywhere in the program (radio
@@ -41,7 +42,9 @@ struct PathPoint
 class PathProfile : public std::list<PathPoint>
 {
 public:
-    PathProfile();
+    // The Quildorn library and the ITU-R grid file are looked for in
+    // `programFolder` (the folder of the program unless told otherwise).
+    explicit PathProfile(const wxString& programFolder = ProgramFolder());
     virtual ~PathProfile();
     PathProfile(const PathProfile&) = delete;
     PathProfile& operator=(const PathProfile&) = delete;
@@ -85,4 +88,22 @@ public:
     QuildornGetHeightFunc getHeightFunc;
     QuildornInitialiseDEMFunc initialiseDEMFunc;
     QuildornCloseDEMFunc closeDEMFunc;
+
+private:
+    // The altitude in the source, without the readiness test.
+    double LookUp(double lat, double lon, int type);
+    // The altitude of a looked-up point: the source's value when the source
+    // is ready and the value is a height, else 0 (sea level).
+    float SampleAltitude(double lat, double lon, int type);
+    // The same for a source that was found ready just before.
+    float ReadyAltitude(double lat, double lon, int type);
+    // Appends a point, in a node kept from an earlier profile when there is
+    // one.
+    void AddPoint(double lat, double lon, double dist, float alt);
+    // Empties the point list, keeping its nodes for the next profile.
+    void ReleasePoints();
+
+    // Nodes of points removed by BuildProfile and TrimStart, reused by
+    // AddPoint, so a horizon job allocates only for its first profile.
+    std::list<PathPoint> spareNodes;
 };

@@ -185,16 +185,23 @@ void CWorld::VincentyInverse(double lat1, double lon1, double lat2, double lon2,
 void CWorld::VincentyDirect(double lat1, double lon1, double azimuth, double distanceKm, double& lat2,
                             double& lon2, double& backAzimuth)
 {
+    VincentyRay(lat1, lon1, azimuth).Point(distanceKm, lat2, lon2, backAzimuth);
+}
+
+VincentyRay::VincentyRay(double lat1, double lon1, double azimuth) : lon1(lon1)
+{
     const double U1 = ReducedLatitude(ToRadians(lat1));
     const double tanU1 = kOneMinusF * std::tan(ToRadians(lat1));
-    const double sinU1 = std::sin(U1), cosU1 = std::cos(U1);
-    const double s = distanceKm * 1000.0;
+    sinU1 = std::sin(U1);
+    cosU1 = std::cos(U1);
     const double alpha1 = ToRadians(azimuth);
-    const double sinAlpha1 = std::sin(alpha1), cosAlpha1 = std::cos(alpha1);
+    sinAlpha1 = std::sin(alpha1);
+    cosAlpha1 = std::cos(alpha1);
 
     // Only 2*sigma1 is used, so the quadrant of the arc does not matter.
     const double sigma1 = std::atan(tanU1 / cosAlpha1);
-    const double sinAlpha = cosU1 * sinAlpha1;
+    twoSigma1 = 2.0 * sigma1;
+    sinAlpha = cosU1 * sinAlpha1;
     double alpha;
     if (sinAlpha >= 1.0)
         alpha = kHalfPi;
@@ -205,15 +212,21 @@ void CWorld::VincentyDirect(double lat1, double lon1, double azimuth, double dis
     const double cosAlpha = std::cos(alpha);
     const double cos2Alpha = cosAlpha * cosAlpha;
     const double u2 = cos2Alpha * kSecondEcc2;
-    const double A = SeriesA(u2);
-    const double B = SeriesB(u2);
+    bA = kB * SeriesA(u2);
+    B = SeriesB(u2);
+    C = SeriesC(cos2Alpha);
+    lambdaScale = (1.0 - C) * kF * sinAlpha;
+}
 
-    const double sigma0 = s / (kB * A);
+VincentyRay::Arc VincentyRay::Solve(double distanceKm, double& lat2, double& lon2) const
+{
+    const double s = distanceKm * 1000.0;
+    const double sigma0 = s / bA;
     double sigma = sigma0;
     double cos2SigmaM = 0;
     for (int iteration = 1; iteration <= kMaxIterations; ++iteration)
     {
-        cos2SigmaM = std::cos(2.0 * sigma1 + sigma);
+        cos2SigmaM = std::cos(twoSigma1 + sigma);
         double next = sigma0 + DeltaSigma(B, std::sin(sigma), std::cos(sigma), cos2SigmaM);
         // The new arc is taken in any case; cos 2sigma_m stays that of the
         // arc before it.
@@ -230,8 +243,7 @@ void CWorld::VincentyDirect(double lat1, double lon1, double azimuth, double dis
     lat2 = phi2 * kRadToDeg;
 
     double lambda = std::atan2(sinSigma * sinAlpha1, cosU1 * cosSigma - sinU1 * sinSigma * cosAlpha1);
-    double C = SeriesC(cos2Alpha);
-    double L = lambda - (1.0 - C) * kF * sinAlpha *
+    double L = lambda - lambdaScale *
                             (sigma + C * sinSigma *
                                          (cos2SigmaM + C * cosSigma * (-1.0 + 2.0 * cos2SigmaM * cos2SigmaM)));
     double lon = lon1 + L * 180.0 / kPi;
@@ -240,8 +252,19 @@ void CWorld::VincentyDirect(double lat1, double lon1, double azimuth, double dis
     else if (lon >= 180.0)
         lon -= 360.0;
     lon2 = lon;
+    return Arc{sinSigma, cosSigma};
+}
 
-    backAzimuth = std::atan2(sinAlpha, cosU1 * cosSigma * cosAlpha1 - sinU1 * sinSigma) * kRadToDeg + 180.0;
+void VincentyRay::Point(double distanceKm, double& lat2, double& lon2) const
+{
+    Solve(distanceKm, lat2, lon2);
+}
+
+void VincentyRay::Point(double distanceKm, double& lat2, double& lon2, double& backAzimuth) const
+{
+    const Arc arc = Solve(distanceKm, lat2, lon2);
+    backAzimuth =
+        std::atan2(sinAlpha, cosU1 * arc.cosSigma * cosAlpha1 - sinU1 * arc.sinSigma) * kRadToDeg + 180.0;
 }
 
 void CWorld::AMGToLatLon(int zone, double easting, double northing, AMGDatum datum, double& lat,

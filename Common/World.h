@@ -28,3 +28,37 @@ public:
     // AGD66 or AGD84 position to GDA94; the results may be the inputs.
     static void AGDToGDA94(double lat, double lon, AMGDatum datum, double& latOut, double& lonOut);
 };
+
+// Vincenty's direct formula for many distances along one geodesic: the terms
+// that depend only on the start point and the azimuth are computed once, and
+// each Point runs the distance-dependent part. The results are bit for bit
+// those of CWorld::VincentyDirect, which is built on this class.
+class VincentyRay
+{
+public:
+    VincentyRay(double lat1, double lon1, double azimuth);
+
+    // The point reached after distanceKm.
+    void Point(double distanceKm, double& lat2, double& lon2) const;
+    // The same, with the azimuth back to the start point.
+    void Point(double distanceKm, double& lat2, double& lon2, double& backAzimuth) const;
+
+private:
+    // The arc on the auxiliary sphere and the terms of its end that both
+    // forms of Point need.
+    struct Arc
+    {
+        double sinSigma, cosSigma;
+    };
+    Arc Solve(double distanceKm, double& lat2, double& lon2) const;
+
+    double lon1;
+    double sinU1, cosU1;
+    double sinAlpha1, cosAlpha1;
+    double twoSigma1;   // 2 sigma1
+    double sinAlpha;    // of the azimuth at the equator
+    double B;           // series term of the arc correction
+    double bA;          // semi-minor axis times the series term A
+    double C;           // series term of the longitude correction
+    double lambdaScale; // (1 - C) f sin(alpha)
+};

@@ -1,0 +1,66 @@
+// Fixtures of the elevation-source and profile tests, made at run time: the
+// ITU-R grid, SRTM tiles, sparse TALISKA.BIN files and program folders that
+// hold a test library under the Quildorn library's name.
+#pragma once
+#include "TestSupport.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+#include <wx/string.h>
+
+// ---- ITU-R grid ----
+using GridPattern = std::function<int(int row, int col)>;
+
+// The grid the tests share: (7 row + 13 col) mod 500 - 100 metres, so
+// heights below sea level occur as well.
+int StandardTopoHeight(int row, int col);
+// Makes the shared grid the program's TopoGrid (written and read once per
+// process, again after ForgetTopoGrid).
+void UseStandardTopoGrid();
+// Loads another grid into TopoGrid through a grid file.
+void LoadTopoGrid(const GridPattern& height);
+// Tells UseStandardTopoGrid that TopoGrid no longer holds the shared grid.
+void ForgetTopoGrid();
+
+// While it lives, TopoGrid counts as not loaded; afterwards the shared grid
+// is in place again.
+class TopoGridUnloaded
+{
+public:
+    TopoGridUnloaded();
+    ~TopoGridUnloaded();
+};
+
+// ---- SRTM tiles ----
+using TileSample = std::function<int(int row, int col)>;
+// The bytes of an n x n tile, big-endian.
+std::string TileBytes(int n, const TileSample& sample);
+// A tile of one height everywhere.
+TileSample Flat(int height);
+
+// ---- Taliska ----
+// Writes a sparse TALISKA.BIN at `path`, long enough for the samples around
+// (lat, lon): the 5 x 5 samples there hold `height`, everything else reads
+// as 0 m.
+void WriteTaliska(const wxString& path, double lat, double lon, int height);
+
+// ---- test libraries ----
+// A program folder holding the test library libNAME.so (from the test
+// library folder) as libQUILDORN.so. The library's calls are recorded in
+// calls.txt in the folder while the object lives.
+class FakeProgramFolder
+{
+public:
+    explicit FakeProgramFolder(const char* testLibrary);
+    ~FakeProgramFolder();
+
+    const wxString& Path() const { return dir.Path(); }
+    wxString LibraryPath() const { return dir.File("libQUILDORN.so"); }
+    // The recorded calls, one per line, in order.
+    std::vector<std::string> Calls() const;
+    TempDir dir;
+};
+
+// Count of the entries of `calls` that begin with `prefix`.
+int CountCalls(const std::vector<std::string>& calls, const std::string& prefix);
