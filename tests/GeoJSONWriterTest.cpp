@@ -13,21 +13,6 @@ using Json = nlohmann::ordered_json;
 
 namespace
 {
-MapPoint Rec(double lat, double lon, MapPointType type = MP_VERTEX,
-             const wxColour& colour = ColourRed, double alt = ALT_NO_DATA,
-             const wxString& name = wxString(), AltitudeRef ref = ALTREF_AMSL)
-{
-    MapPoint p;
-    p.lat = lat;
-    p.lon = lon;
-    p.type = type;
-    p.colour = colour;
-    p.alt = alt;
-    p.name = name;
-    p.altitudeRef = ref;
-    return p;
-}
-
 std::string ColourOf(const MapPoint& p)
 {
     char text[32];

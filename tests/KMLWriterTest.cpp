@@ -9,7 +9,7 @@
 
 namespace
 {
-MapPoint Rec(double lat, double lon, MapPointType type, double alt = ALT_NO_DATA,
+MapPoint Record(double lat, double lon, MapPointType type, double alt = ALT_NO_DATA,
              const wxString& name = wxString(), const wxColour& colour = ColourWhite,
              AltitudeRef ref = ALTREF_AMSL)
 {
@@ -74,10 +74,10 @@ protected:
 TEST_F(KMLWriterTest, WritesTheWholeDocument)
 {
     MapList list;
-    list.push_back(Rec(-33.5, 151.25, MP_WAYPOINT, 58, "Mast & Co", ColourRed));
+    list.push_back(Record(-33.5, 151.25, MP_WAYPOINT, 58, "Mast & Co", ColourRed));
     list.AddBreak();
-    list.push_back(Rec(-33.6, 151.3, MP_VERTEX, ALT_NO_DATA, "Ridge", wxColour(0, 0, 255, 0x80)));
-    list.push_back(Rec(-33.7, 151.4, MP_VERTEX, 100.125, "", ColourBlue, ALTREF_GROUND));
+    list.push_back(Record(-33.6, 151.3, MP_VERTEX, ALT_NO_DATA, "Ridge", wxColour(0, 0, 255, 0x80)));
+    list.push_back(Record(-33.7, 151.4, MP_VERTEX, 100.125, "", ColourBlue, ALTREF_GROUND));
     list.AddBreak();
     const std::string expected =
         "<?xml version=\"1.0\"?>\n"
@@ -133,31 +133,31 @@ TEST_F(KMLWriterTest, PointAndLinePlacemarks)
     struct Case
     {
         const char* what;
-        std::vector<MapPoint> records; // MP_BREAK records as Rec(0, 0, MP_BREAK)
+        std::vector<MapPoint> records; // MP_BREAK records as Record(0, 0, MP_BREAK)
         const char* placemarks;
     };
-    const MapPoint brk = Rec(BREAK_COORD, BREAK_COORD, MP_BREAK);
+    const MapPoint brk = Record(BREAK_COORD, BREAK_COORD, MP_BREAK);
     const Case cases[] = {
         {"waypoints between breaks",
-         {Rec(1, 2, MP_WAYPOINT, 5, "a"), brk, Rec(3, 4, MP_WAYPOINT), brk, Rec(5, 6, MP_WAYPOINT)},
+         {Record(1, 2, MP_WAYPOINT, 5, "a"), brk, Record(3, 4, MP_WAYPOINT), brk, Record(5, 6, MP_WAYPOINT)},
          "Point a|LabelStyle=ffffffff |absolute|2,1,5;\n"
          "Point ||clampToGround|4,3,0;\n"
          "Point ||clampToGround|6,5,0;\n"},
         {"waypoints in a row are points and a line",
-         {Rec(1, 2, MP_WAYPOINT, 5, "a"), Rec(3, 4, MP_WAYPOINT, 6), Rec(5, 6, MP_WAYPOINT)},
+         {Record(1, 2, MP_WAYPOINT, 5, "a"), Record(3, 4, MP_WAYPOINT, 6), Record(5, 6, MP_WAYPOINT)},
          "Point a|LabelStyle=ffffffff |absolute|2,1,5;\n"
          "Point ||absolute|4,3,6;\n"
          "Point ||clampToGround|6,5,0;\n"
          "LineString a|LabelStyle=ffffffff LineStyle=ffffffff |absolute|2,1,5;4,3,6;6,5,0;\n"},
         {"two lines and a lone vertex",
-         {Rec(1, 2, MP_VERTEX), Rec(3, 4, MP_VERTEX, 7, "", ColourRed, ALTREF_GROUND), brk,
-          Rec(5, 6, MP_VERTEX, 1, "", ColourRed, ALTREF_GROUND), Rec(7, 8, MP_VERTEX), brk,
-          Rec(9, 9, MP_VERTEX), brk, Rec(9, 9, MP_VERTEX)},
+         {Record(1, 2, MP_VERTEX), Record(3, 4, MP_VERTEX, 7, "", ColourRed, ALTREF_GROUND), brk,
+          Record(5, 6, MP_VERTEX, 1, "", ColourRed, ALTREF_GROUND), Record(7, 8, MP_VERTEX), brk,
+          Record(9, 9, MP_VERTEX), brk, Record(9, 9, MP_VERTEX)},
          "LineString |LineStyle=ffffffff |clampToGround|2,1,0;4,3,7;\n"
          "LineString |LineStyle=ff0000ff |relativeToGround|6,5,1;8,7,0;\n"},
-        {"leading breaks and repeated breaks", {brk, brk, Rec(1, 2, MP_VERTEX), brk, brk}, ""},
+        {"leading breaks and repeated breaks", {brk, brk, Record(1, 2, MP_VERTEX), brk, brk}, ""},
         {"tiny and huge numbers",
-         {Rec(0.0000005, 1e8, MP_WAYPOINT, -0.5), Rec(-90, -180, MP_WAYPOINT, 0)},
+         {Record(0.0000005, 1e8, MP_WAYPOINT, -0.5), Record(-90, -180, MP_WAYPOINT, 0)},
          "Point ||absolute|1.000000e+08,5.000000e-07,-0.5;\n"
          "Point ||absolute|-180,-90,0;\n"
          "LineString |LineStyle=ffffffff |absolute|1.000000e+08,5.000000e-07,-0.5;-180,-90,0;\n"},
@@ -193,7 +193,7 @@ TEST_F(KMLWriterTest, CircleIsALineThroughItsPerimeter)
 TEST_F(KMLWriterTest, HeaderComment)
 {
     MapList list;
-    list.push_back(Rec(1, 2, MP_WAYPOINT));
+    list.push_back(Record(1, 2, MP_WAYPOINT));
     std::string empty = Save(list);
     EXPECT_EQ(empty.rfind("<?xml version=\"1.0\"?>\n<kml ", 0), 0u) << empty;
     std::string marks = Save(list, "//a -->b//c");
@@ -220,7 +220,7 @@ TEST_F(KMLWriterTest, ColourTexts)
 TEST_F(KMLWriterTest, WriteFailuresAreReported)
 {
     MapList list;
-    list.push_back(Rec(1, 2, MP_WAYPOINT, 5, "a"));
+    list.push_back(Record(1, 2, MP_WAYPOINT, 5, "a"));
 
     const wxString missing = dir.File("missing/out.kml");
     list.SaveData(missing, "h");
@@ -234,7 +234,7 @@ TEST_F(KMLWriterTest, WriteFailuresAreReported)
     TestLog().Clear();
     // Enough placemarks that the output cannot stay in a buffer.
     for (int i = 0; i < 2000; ++i)
-        list.push_back(Rec(i, i, MP_WAYPOINT, i, "point"));
+        list.push_back(Record(i, i, MP_WAYPOINT, i, "point"));
     list.SaveKML("/dev/full", "h");
     EXPECT_TRUE(TestLog().HasError("Error Writing to File:\n/dev/full",
                                    "vmFileCommon::FileWriteErrorMessage"))
@@ -243,7 +243,7 @@ TEST_F(KMLWriterTest, WriteFailuresAreReported)
 
     TestLog().Clear();
     MapList small;
-    small.push_back(Rec(1, 2, MP_WAYPOINT));
+    small.push_back(Record(1, 2, MP_WAYPOINT));
     small.SaveKML("/dev/full", "");
     EXPECT_TRUE(TestLog().HasError("Error Writing to File:\n/dev/full")) << TestLog().Dump();
 }
@@ -251,19 +251,19 @@ TEST_F(KMLWriterTest, WriteFailuresAreReported)
 TEST_F(KMLWriterTest, RoundTripThroughTheReader)
 {
     MapList list;
-    list.push_back(Rec(-33.5, 151.25, MP_WAYPOINT, 58.5, "Mast", wxColour(10, 20, 30)));
+    list.push_back(Record(-33.5, 151.25, MP_WAYPOINT, 58.5, "Mast", wxColour(10, 20, 30)));
     list.AddBreak();
-    list.push_back(Rec(-33.25, 151.5, MP_WAYPOINT, 12, wxString::FromUTF8("Caf\xC3\xA9"), ColourRed,
+    list.push_back(Record(-33.25, 151.5, MP_WAYPOINT, 12, wxString::FromUTF8("Caf\xC3\xA9"), ColourRed,
                        ALTREF_GROUND));
     list.AddBreak();
-    list.push_back(Rec(-34, 150.125, MP_WAYPOINT, ALT_NO_DATA, "Low", ColourBlue));
+    list.push_back(Record(-34, 150.125, MP_WAYPOINT, ALT_NO_DATA, "Low", ColourBlue));
     list.AddBreak();
-    list.push_back(Rec(-35, 149, MP_VERTEX, 100, "Ridge", wxColour(0, 128, 0)));
-    list.push_back(Rec(-35.000001, 149.000001, MP_VERTEX, 101.5, "", wxColour(0, 128, 0)));
-    list.push_back(Rec(-35.5, 149.5, MP_VERTEX, 102, "", wxColour(0, 128, 0)));
+    list.push_back(Record(-35, 149, MP_VERTEX, 100, "Ridge", wxColour(0, 128, 0)));
+    list.push_back(Record(-35.000001, 149.000001, MP_VERTEX, 101.5, "", wxColour(0, 128, 0)));
+    list.push_back(Record(-35.5, 149.5, MP_VERTEX, 102, "", wxColour(0, 128, 0)));
     list.AddBreak();
-    list.push_back(Rec(-36, 148, MP_VERTEX, ALT_NO_DATA, "", ColourGrey));
-    list.push_back(Rec(-36.5, 148.5, MP_VERTEX, ALT_NO_DATA, "", ColourGrey));
+    list.push_back(Record(-36, 148, MP_VERTEX, ALT_NO_DATA, "", ColourGrey));
+    list.push_back(Record(-36.5, 148.5, MP_VERTEX, ALT_NO_DATA, "", ColourGrey));
     list.AddBreak();
 
     wxString name = dir.File("round.kml");
@@ -291,7 +291,7 @@ TEST_F(KMLWriterTest, RoundTripThroughTheReader)
     // A name with markup characters comes back escaped once: the writer
     // escapes it for HTML before the XML does.
     MapList amp;
-    amp.push_back(Rec(1, 2, MP_WAYPOINT, 3, "A & <B>"));
+    amp.push_back(Record(1, 2, MP_WAYPOINT, 3, "A & <B>"));
     amp.SaveData(name, "");
     ASSERT_TRUE(back.LoadFile(name));
     EXPECT_EQ(back.front().name, "A &amp; &lt;B&gt;");

@@ -7,7 +7,24 @@
 #include <wx/string.h>
 
 #include "MapList.h"
+#include "NumericRoutines.h"
 #include "TestSupport.h"
+
+// A record made on the spot.
+inline MapPoint Rec(double lat, double lon, MapPointType type = MP_VERTEX,
+                    const wxColour& colour = ColourRed, double alt = ALT_NO_DATA,
+                    const wxString& name = wxString(), AltitudeRef ref = ALTREF_AMSL)
+{
+    MapPoint p;
+    p.lat = lat;
+    p.lon = lon;
+    p.type = type;
+    p.colour = colour;
+    p.alt = alt;
+    p.name = name;
+    p.altitudeRef = ref;
+    return p;
+}
 
 // One record as text: "|" for a break, else a type letter (V vertex,
 // P waypoint, C circle), the position, ",alt" when it has one, " G" when

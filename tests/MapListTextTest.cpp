@@ -5,24 +5,6 @@
 
 #include <wx/filename.h>
 
-namespace
-{
-MapPoint Rec(double lat, double lon, MapPointType type, const wxColour& colour,
-             double alt = ALT_NO_DATA, const wxString& name = wxString(),
-             AltitudeRef ref = ALTREF_AMSL)
-{
-    MapPoint p;
-    p.lat = lat;
-    p.lon = lon;
-    p.type = type;
-    p.colour = colour;
-    p.alt = alt;
-    p.name = name;
-    p.altitudeRef = ref;
-    return p;
-}
-} // namespace
-
 class MapListTextTest : public LogTest
 {
 protected:
