@@ -3,6 +3,7 @@
 // as ramps (height = 3 x column - 2 x row + 100 + offset), whose bilinear
 // value at any grid position is known exactly; positions are chosen on binary
 // fractions of a degree so the grid positions are exact as well.
+#include "PathProfileTestSupport.h"
 #include "HGTList.h"
 #include "NumericRoutines.h"
 #include "TestSupport.h"
@@ -22,21 +23,7 @@
 
 namespace
 {
-using SampleFunc = std::function<int(int row, int col)>;
-
-std::string TileBytes(int n, const SampleFunc& sample)
-{
-    std::string bytes(static_cast<size_t>(n) * n * 2, '\0');
-    size_t i = 0;
-    for (int row = 0; row < n; ++row)
-        for (int col = 0; col < n; ++col)
-        {
-            const unsigned v = static_cast<unsigned short>(sample(row, col));
-            bytes[i++] = static_cast<char>(v >> 8);
-            bytes[i++] = static_cast<char>(v & 0xFF);
-        }
-    return bytes;
-}
+using SampleFunc = TileSample;
 
 SampleFunc Ramp(int offset = 0)
 {
