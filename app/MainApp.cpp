@@ -1,17 +1,162 @@
 #include "MainApp.h"
 
-#include <wx/frame.h>
+#include "AboutDialog.h"
+#include "MainFrame.h"
+#include "Platform.h"
+
+#include <wx/clipbrd.h>
+#include <wx/convauto.h>
+#include <wx/filesys.h>
+#include <wx/fs_arc.h>
+#include <wx/msgdlg.h>
+
+MainApp::MainApp()
+    : appName("Ostrabel"), vendorName("Velmora Software"), versionText("Ostrabel version 2.0"),
+      version("2.0"), noticeText("(c) 2024 Velmora Software"),
+      creditText("Taliska grid access: Quildorn library by Velmora Software")
+{
+    homeUrl = wxString("https://") + MakerHost + "/soft/" + appName.Lower() + "/";
+}
+
+MainApp::~MainApp()
+{
+    delete helpController;
+}
+
+wxAppTraits* MainApp::CreateTraits()
+{
+    return new MyAppTraits;
+}
 
 bool MainApp::OnInit()
 {
-    SetAppName(appName);
-    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, appName, wxDefaultPosition, wxSize(640, 480));
-    SetTopWindow(frame);
-    frame->Show();
+    PrepareFramework();
+    ShowMainWindow();
     return true;
+}
+
+void MainApp::PrepareFramework()
+{
+    // Text without a byte-order mark that is not UTF-8 is read as Windows-1252.
+    wxConvAuto::SetFallbackEncoding(wxFONTENCODING_CP1252);
+
+    programFolder.clear();
+    SetVendorName(vendorName);
+    SetVendorDisplayName(vendorName);
+    SetAppName(appName);
+    SetAppDisplayName(appName);
+    programFolder = ProgramFolder();
+
+    // The help book is a zip archive read through the virtual file system.
+    static bool archiveHandlerAdded = false;
+    if (!archiveHandlerAdded)
+    {
+        wxFileSystem::AddHandler(new wxArchiveFSHandler);
+        archiveHandlerAdded = true;
+    }
+
+    delete helpController;
+    helpController = new HelpBookController;
+    // A missing book is not reported: help requests then show nothing.
+    helpController->Initialize(programFolder + "/" + appName);
+}
+
+MainFrame* MainApp::ShowMainWindow()
+{
+    MainFrame* frame = new MainFrame();
+    SetTopWindow(frame);
+
+    busyCursor = wxCursor(wxCURSOR_WAIT);
+
+    // Whatever the window logged while it was built (a library that did not
+    // link, a missing topography file) is shown before the splash.
+    wxLog::FlushActive();
+
+    {
+        AboutDialog splash(frame, appName, versionText, noticeText, buildSuffix, creditText);
+        splash.splash = true;
+        splash.ShowModal();
+    }
+
+    frame->Show();
+    return frame;
+}
+
+int MainApp::OnExit()
+{
+    if (helpController)
+    {
+        helpController->Quit();
+        delete helpController;
+        helpController = nullptr;
+    }
+    return wxApp::OnExit();
 }
 
 MainApp& GetMainApp()
 {
     return *static_cast<MainApp*>(wxApp::GetInstance());
+}
+
+// ---------------------------------------------------------------------------
+
+HelpBookController::HelpBookController() : wxHtmlHelpController(wxHF_DEFAULT_STYLE)
+{
+    // An open help window does not keep the program running.
+    SetShouldPreventAppExit(false);
+}
+
+bool HelpBookController::Initialize(const wxString& file)
+{
+    bookLoaded = wxHtmlHelpController::Initialize(file);
+    return bookLoaded;
+}
+
+bool HelpBookController::DisplayContents()
+{
+    return bookLoaded && wxHtmlHelpController::DisplayContents();
+}
+
+bool HelpBookController::DisplaySection(int sectionNo)
+{
+    return bookLoaded && wxHtmlHelpController::DisplaySection(sectionNo);
+}
+
+bool HelpBookController::DisplaySection(const wxString& section)
+{
+    return bookLoaded && wxHtmlHelpController::DisplaySection(section);
+}
+
+bool HelpBookController::KeywordSearch(const wxString& keyword, wxHelpSearchMode mode)
+{
+    return bookLoaded && wxHtmlHelpController::KeywordSearch(keyword, mode);
+}
+
+// ---------------------------------------------------------------------------
+
+wxLog* MyAppTraits::CreateLogTarget()
+{
+    return new MyLogGui;
+}
+
+void MyLogGui::DoShowSingleLogMessage(const wxString& message, const wxString& title, int style)
+{
+    wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+    if (style & wxICON_ERROR)
+    {
+        // OK and Cancel relabelled: the first button copies, the second (the
+        // default, also Esc) only closes.
+        wxMessageDialog dialog(parent, message, title, style | wxOK | wxCANCEL | wxCANCEL_DEFAULT);
+        dialog.SetOKCancelLabels(wxID_COPY, wxID_OK);
+        if (dialog.ShowModal() == wxID_OK && wxTheClipboard->Open())
+        {
+            wxTheClipboard->SetData(new wxTextDataObject(message));
+            wxTheClipboard->Close();
+        }
+    }
+    else
+    {
+        wxMessageDialog dialog(parent, message, title, style | wxOK);
+        dialog.ShowModal();
+    }
 }

@@ -1,15 +1,89 @@
-// The application object.
+// The application object, its traits and the GUI log target.
 #pragma once
 #include <wx/app.h>
+#include <wx/apptrait.h>
+#include <wx/cursor.h>
+#include <wx/generic/logg.h>
+#include <wx/html/helpctrl.h>
 #include <wx/string.h>
+
+class MainFrame;
+
+// The maker's web server: the product page and the version list live there.
+// A build setting (-DOSTRABEL_MAKER_HOST="host").
+#ifndef OSTRABEL_MAKER_HOST
+#define OSTRABEL_MAKER_HOST "www.velmorasoftware.example"
+#endif
+const char* const MakerHost = OSTRABEL_MAKER_HOST;
 
 class MainApp : public wxApp
 {
 public:
-    bool OnInit() override;
+    MainApp();
+    ~MainApp() override;
 
-    wxString appName = "Ostrabel";
+    bool OnInit() override;
+    int OnExit() override;
+    wxAppTraits* CreateTraits() override;
+
+    // The start-up, in two halves that OnInit runs one after the other.
+    // First the framework: text fallback, names, program folder, archive
+    // file system and help controller.
+    void PrepareFramework();
+    // Then the windows: the main window is built (it loads the preferences
+    // and links the elevation sources), the busy cursor is loaded, whatever
+    // was logged so far is shown, the About box runs as a one-second splash,
+    // and the main window is shown. Returns the main window.
+    MainFrame* ShowMainWindow();
+
+    // ---- fields, in this order ----
+    wxString appName;
+    wxString vendorName;
+    wxString versionText; // About box; first line of the horizon CSV header
+    wxString version;     // compared with the version found online
+    wxString homeUrl;     // the product page
+    wxString noticeText;
+    wxString buildSuffix;
+    wxString creditText;
+    wxString programFolder;                     // set by PrepareFramework
+    wxCursor busyCursor;                        // set by ShowMainWindow
+    wxHelpControllerBase* helpController = nullptr; // owned; deleted by OnExit
+};
+
+// The help viewer: the HTML help book named after the program, in the
+// program folder. Without a readable book every request shows nothing and
+// answers false (no empty viewer window).
+class HelpBookController : public wxHtmlHelpController
+{
+public:
+    HelpBookController();
+    using wxHtmlHelpController::Initialize;
+    // `file` without extension; the book is file.htb (or .zip, .hhp).
+    bool Initialize(const wxString& file) override;
+    bool DisplayContents() override;
+    bool DisplaySection(int sectionNo) override;
+    bool DisplaySection(const wxString& section) override;
+    bool KeywordSearch(const wxString& keyword, wxHelpSearchMode mode = wxHELP_SEARCH_ALL) override;
+
+    bool bookLoaded = false;
 };
 
 // The running application object.
 MainApp& GetMainApp();
+
+// Makes the framework show its log through MyLogGui.
+class MyAppTraits : public wxGUIAppTraits
+{
+public:
+    wxLog* CreateLogTarget() override;
+};
+
+// The GUI log target: a single error is shown in a dialog whose buttons read
+// Copy and OK (OK the default; Copy puts the text on the clipboard), a single
+// warning or information in a plain message box; several messages flushed
+// together go to the framework's own log dialog.
+class MyLogGui : public wxLogGui
+{
+private:
+    void DoShowSingleLogMessage(const wxString& message, const wxString& title, int style) override;
+};

@@ -1,5 +1,6 @@
-// Test main: a real wx application object (derived from MainApp, but without
-// its start-up), a capturing log target, wx asserts as test failures, and
+// Test main: a real wx application object (derived from MainApp: the
+// framework is prepared as in the program, but no window is built and no
+// splash shown), a capturing log target, wx asserts as test failures, and
 // HOME and the XDG folders in a temporary folder of the run.
 #include "MainApp.h"
 #include "TestSupport.h"
@@ -21,9 +22,11 @@ namespace
 class TestApp : public MainApp
 {
 public:
+    // Names, program folder, archive file system and help controller as in
+    // the program; the tests build windows themselves.
     bool OnInit() override
     {
-        SetAppName(appName);
+        PrepareFramework();
         return true;
     }
 };
@@ -131,6 +134,9 @@ int main(int argc, char** argv)
     // No accessibility bus or portal on the virtual display.
     setenv("NO_AT_BRIDGE", "1", 1);
     setenv("GTK_USE_PORTAL", "0", 1);
+    // No session bus either: desktop notifications fail at once, the same on
+    // every machine, and never reach a developer's desktop.
+    setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + run + "/no-session-bus").c_str(), 1);
 
     wxSetAssertHandler(AssertAsFailure);
     OpenDisplay(argc, argv);

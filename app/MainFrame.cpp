@@ -1,0 +1,644 @@
+#include "MainFrame.h"
+
+#include "AboutDialog.h"
+#include "LogHelper.h"
+#include "MainApp.h"
+#include "Resources.h"
+
+#include "CNumber.h"
+#include "Platform.h"
+#include "vmxFileCommon.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+#include <wx/fileconf.h>
+#include <wx/filename.h>
+#include <wx/helpbase.h>
+#include <wx/stdpaths.h>
+#include <wx/utils.h>
+#include <wx/statbox.h>
+#include <wx/valgen.h>
+#include <wx/valnum.h>
+#include <wx/valtext.h>
+
+namespace
+{
+// A number field: six decimals without trailing zeros. A text that is not a
+// number leaves its own field unchanged without stopping the transfer of the
+// fields after it.
+class NumberValidator : public wxFloatingPointValidator<double>
+{
+public:
+    explicit NumberValidator(double* value)
+        : wxFloatingPointValidator<double>(6, value, wxNUM_VAL_NO_TRAILING_ZEROES)
+    {
+    }
+    wxObject* Clone() const override { return new NumberValidator(*this); }
+    bool TransferFromWindow() override
+    {
+        wxFloatingPointValidator<double>::TransferFromWindow();
+        return true;
+    }
+};
+
+void MakeBold(wxWindow* window)
+{
+    window->SetFont(window->GetFont().Bold());
+}
+
+wxStaticBoxSizer* MakeGroup(wxWindow* parent, const wxString& label)
+{
+    wxStaticBoxSizer* group = new wxStaticBoxSizer(wxVERTICAL, parent, label);
+    MakeBold(group->GetStaticBox());
+    return group;
+}
+} // namespace
+
+const wxWindowID MainFrame::ID_STATUSBAR = wxNewId();
+const wxWindowID MainFrame::ID_MENU_LICENCE = wxNewId();
+const wxWindowID MainFrame::ID_MENU_CHECK_UPDATES = wxNewId();
+const wxWindowID MainFrame::ID_BROWSE_TALISKA = wxNewId();
+const wxWindowID MainFrame::ID_BROWSE_OBSTRUCTIONS = wxNewId();
+const wxWindowID MainFrame::ID_BROWSE_SRTM = wxNewId();
+const wxWindowID MainFrame::ID_BROWSE_CONTOUR = wxNewId();
+const wxWindowID MainFrame::ID_FROM_FILE = wxNewId();
+const wxWindowID MainFrame::ID_CHECK_DEM = wxNewId();
+const wxWindowID MainFrame::ID_AMG = wxNewId();
+const wxWindowID MainFrame::ID_DEM_ITUR = wxNewId();
+const wxWindowID MainFrame::ID_DEM_TALISKA = wxNewId();
+const wxWindowID MainFrame::ID_DEM_SRTM = wxNewId();
+const wxWindowID MainFrame::ID_DEM_CONTOURS = wxNewId();
+const wxWindowID MainFrame::ID_PROGRESS_TIMER = wxNewId();
+const wxWindowID MainFrame::ID_WORKER_MESSAGE = wxNewId();
+const wxWindowID MainFrame::ID_WORKER_EVENT = wxNewId();
+const wxWindowID MainFrame::ID_SYSMENU_BASE = wxNewId();
+const wxWindowID MainFrame::ID_SYSMENU_ABOUT = (MainFrame::ID_SYSMENU_BASE + 16) / 16 * 16;
+
+wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
+    EVT_MENU(wxID_EXIT, MainFrame::OnQuit)
+    EVT_MENU(wxID_ABOUT, MainFrame::OnAbout)
+    EVT_MENU(MainFrame::ID_SYSMENU_ABOUT, MainFrame::OnAbout)
+    EVT_MENU(wxID_HELP, MainFrame::OnHelp)
+    EVT_MENU(wxID_HELP_CONTEXT, MainFrame::OnHelpContext)
+    EVT_MENU(MainFrame::ID_MENU_LICENCE, MainFrame::OnLicenceInfo)
+    EVT_BUTTON(wxID_CANCEL, MainFrame::OnQuit)
+    EVT_BUTTON(wxID_HELP, MainFrame::OnHelp)
+    EVT_COMMAND_RANGE(MainFrame::ID_DEM_ITUR, MainFrame::ID_DEM_CONTOURS, wxEVT_RADIOBUTTON,
+                      MainFrame::OnDEMRadio)
+    EVT_CLOSE(MainFrame::OnClose)
+    EVT_CHAR_HOOK(MainFrame::OnCharHook)
+    EVT_SHOW(MainFrame::OnShow)
+wxEND_EVENT_TABLE()
+
+MainFrame::MainFrame()
+{
+    lastPath = wxStandardPaths::Get().GetAppDocumentsDir();
+    helpContext = 0;
+
+    const MainApp& app = GetMainApp();
+    if (!Create(nullptr, wxID_ANY, app.appName, wxDefaultPosition, wxDefaultSize,
+                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX | wxCLIP_CHILDREN))
+        return;
+
+    CreateControls();
+    SetIcon(LoadResourceIcon("programicon"));
+    SetTitle(app.appName);
+    progressTimer.SetOwner(this, ID_PROGRESS_TIMER);
+    notification = new wxNotificationMessage(app.appName, "message", this, wxICON_INFORMATION);
+
+    LoadPreferences();
+
+    for (wxWindow* w : std::initializer_list<wxWindow*>{taliskaLabel, taliskaText, taliskaBrowse, srtmLabel,
+                                                         srtmText, srtmBrowse, contourLabel, contourText,
+                                                         contourBrowse})
+        w->Disable();
+    switch (demType)
+    {
+    case DEM_TALISKA:
+        radioTaliska->SetValue(true);
+        break;
+    case DEM_SRTM:
+        radioSRTM->SetValue(true);
+        break;
+    case DEM_CONTOURS:
+        radioContours->SetValue(true);
+        break;
+    default:
+        radioITUR->SetValue(true);
+        break;
+    }
+    EnableSourceControls(demType);
+}
+
+MainFrame::~MainFrame()
+{
+    delete notification;
+}
+
+void MainFrame::EnableSourceControls(int type)
+{
+    for (wxWindow* w : std::initializer_list<wxWindow*>{taliskaLabel, taliskaText, taliskaBrowse})
+        w->Enable(type == DEM_TALISKA);
+    for (wxWindow* w : std::initializer_list<wxWindow*>{srtmLabel, srtmText, srtmBrowse})
+        w->Enable(type == DEM_SRTM);
+    for (wxWindow* w : std::initializer_list<wxWindow*>{contourLabel, contourText, contourBrowse})
+        w->Enable(type == DEM_CONTOURS);
+    for (wxWindow* w :
+         std::initializer_list<wxWindow*>{scanFromLabel, scanStartText, scanToLabel, scanEndText, scanEndUnits})
+        w->Enable(type != DEM_CONTOURS);
+}
+
+wxMenu* MainFrame::CreateHelpMenu()
+{
+    wxMenu* menu = new wxMenu;
+    menu->Append(wxID_HELP, "&View Help\tCtrl+F1", "Open help file");
+    menu->AppendSeparator();
+    menu->Append(ID_MENU_LICENCE, "&Licence", "View software licence information");
+    menu->Append(ID_MENU_CHECK_UPDATES, "&Check for Updates...", "Check online for program updates");
+    menu->AppendSeparator();
+    menu->Append(wxID_ABOUT, "&About " + GetMainApp().appName + "...", "");
+    return menu;
+}
+
+void MainFrame::CreateControls()
+{
+    wxMenuBar* menuBar = new wxMenuBar;
+    menuBar->Append(CreateHelpMenu(), "&Help");
+    SetMenuBar(menuBar);
+
+    statusBar = new wxStatusBar(this, ID_STATUSBAR, wxSTB_DEFAULT_STYLE);
+    const int widths[2] = {-1, 150};
+    const int styles[2] = {wxSB_NORMAL, wxSB_NORMAL};
+    statusBar->SetFieldsCount(2, widths);
+    statusBar->SetStatusStyles(2, styles);
+    SetStatusBar(statusBar);
+
+    SetMinSize(wxSize(480, -1));
+
+    const int W = std::max(80, GetTextExtent("888.888888..").GetWidth());
+    const int L = std::max(60, GetTextExtent("Site Name:").GetWidth());
+    const wxSize numberSize(W, -1);
+    const wxSize labelSize(L, -1);
+
+    panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
+    wxBoxSizer* column = new wxBoxSizer(wxVERTICAL);
+
+    // ---- Digital Elevation Model ----
+    wxStaticBoxSizer* demGroup = MakeGroup(panel, "Digital Elevation Model:");
+    const auto pathRow = [&](const wxString& caption, wxWindowID browseId, wxStaticText*& label,
+                             wxTextCtrl*& text, wxButton*& browse) {
+        label = new wxStaticText(panel, wxID_ANY, caption);
+        text = new wxTextCtrl(panel, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+                              wxTE_READONLY | wxTE_RIGHT);
+        browse = new wxButton(panel, browseId, "Browse...");
+        wxBoxSizer* left = new wxBoxSizer(wxVERTICAL);
+        left->Add(label, 0, wxLEFT | wxRIGHT | wxTOP, 5);
+        left->Add(text, 0, wxEXPAND | wxALL, 5);
+        wxBoxSizer* row = new wxBoxSizer(wxHORIZONTAL);
+        row->Add(left, 1, wxEXPAND | wxLEFT, 15);
+        row->Add(browse, 0, wxALIGN_BOTTOM | wxALL, 5);
+        demGroup->Add(row, 0, wxEXPAND);
+    };
+    radioITUR = new wxRadioButton(panel, ID_DEM_ITUR, DEMTypeNames[DEM_ITUR], wxDefaultPosition,
+                                  wxDefaultSize, wxRB_GROUP);
+    demGroup->Add(radioITUR, 0, wxALL, 5);
+    radioTaliska = new wxRadioButton(panel, ID_DEM_TALISKA, DEMTypeNames[DEM_TALISKA]);
+    demGroup->Add(radioTaliska, 0, wxALL, 5);
+    pathRow("Location of TALISKA Digital Elevation Files:", ID_BROWSE_TALISKA, taliskaLabel, taliskaText,
+            taliskaBrowse);
+    radioSRTM = new wxRadioButton(panel, ID_DEM_SRTM, DEMTypeNames[DEM_SRTM]);
+    demGroup->Add(radioSRTM, 0, wxALL, 5);
+    pathRow("Location of .hgt DEM Files:", ID_BROWSE_SRTM, srtmLabel, srtmText, srtmBrowse);
+    radioContours = new wxRadioButton(panel, ID_DEM_CONTOURS, DEMTypeNames[DEM_CONTOURS]);
+    demGroup->Add(radioContours, 0, wxALL, 5);
+    pathRow("GIS Contour File Name:", ID_BROWSE_CONTOUR, contourLabel, contourText, contourBrowse);
+    column->Add(demGroup, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 10);
+
+    // ---- Site Location ----
+    wxStaticBoxSizer* siteGroup = MakeGroup(panel, "Site Location:");
+    wxFlexGridSizer* siteGrid = new wxFlexGridSizer(4);
+    siteGrid->AddGrowableCol(3);
+    const auto label = [&](const wxString& text, const wxSize& size = wxDefaultSize) {
+        return new wxStaticText(panel, wxID_ANY, text, wxDefaultPosition, size);
+    };
+    const auto number = [&]() { return new wxTextCtrl(panel, wxID_ANY, wxString(), wxDefaultPosition, numberSize); };
+    const int centred = wxALIGN_CENTER_VERTICAL | wxALL;
+    latLabel = label("Latitude:", labelSize);
+    latText = number();
+    latUnits = label("deg.");
+    fromFileButton = new wxButton(panel, ID_FROM_FILE, "From File...");
+    siteGrid->Add(latLabel, 0, centred, 5);
+    siteGrid->Add(latText, 0, centred, 5);
+    siteGrid->Add(latUnits, 0, centred, 5);
+    siteGrid->Add(fromFileButton, 0, centred, 5);
+    lonLabel = label("Longitude:");
+    lonText = number();
+    lonUnits = label("deg.");
+    siteGrid->Add(lonLabel, 0, centred, 5);
+    siteGrid->Add(lonText, 0, centred, 5);
+    siteGrid->Add(lonUnits, 0, centred, 5);
+    siteGrid->AddStretchSpacer();
+    altLabel = label("Altitude:");
+    altText = number();
+    altUnits = label("metres");
+    checkDEMButton = new wxButton(panel, ID_CHECK_DEM, "Check DEM");
+    siteGrid->Add(altLabel, 0, centred, 5);
+    siteGrid->Add(altText, 0, centred, 5);
+    siteGrid->Add(altUnits, 0, centred, 5);
+    siteGrid->Add(checkDEMButton, 0, centred, 5);
+    amgButton = new wxButton(panel, ID_AMG, "AMG...");
+    wxBoxSizer* siteRow = new wxBoxSizer(wxHORIZONTAL);
+    siteRow->Add(siteGrid, 1, wxEXPAND);
+    siteRow->Add(amgButton, 0, centred, 5);
+    siteGroup->Add(siteRow, 0, wxEXPAND);
+    siteNameLabel = label("Site Name:", labelSize);
+    siteNameText = new wxTextCtrl(panel, wxID_ANY, wxString(), wxDefaultPosition, wxSize(250, -1));
+    wxBoxSizer* nameRow = new wxBoxSizer(wxHORIZONTAL);
+    nameRow->Add(siteNameLabel, 0, centred, 5);
+    nameRow->Add(siteNameText, 1, centred, 5);
+    siteGroup->Add(nameRow, 0, wxEXPAND);
+    column->Add(siteGroup, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 10);
+
+    // ---- Horizon Options ----
+    wxStaticBoxSizer* horizonGroup = MakeGroup(panel, "Horizon Options:");
+    wxFlexGridSizer* horizonGrid = new wxFlexGridSizer(3);
+    antennaLabel = label("Antenna Height:");
+    antennaText = number();
+    antennaUnits = label("metres above ground");
+    horizonGrid->Add(antennaLabel, 0, centred, 5);
+    horizonGrid->Add(antennaText, 0, centred, 5);
+    horizonGrid->Add(antennaUnits, 0, centred, 5);
+    scanFromLabel = label("DEM Scan:  from");
+    scanStartText = number();
+    scanToLabel = label("km (start), up to:");
+    scanEndText = number();
+    scanEndUnits = label("km (end)");
+    horizonGrid->Add(scanFromLabel, 0, centred, 5);
+    horizonGrid->Add(scanStartText, 0, centred, 5);
+    wxBoxSizer* scanEnd = new wxBoxSizer(wxHORIZONTAL);
+    scanEnd->Add(scanToLabel, 0, centred, 5);
+    scanEnd->Add(scanEndText, 0, centred, 5);
+    scanEnd->Add(scanEndUnits, 0, centred, 5);
+    horizonGrid->Add(scanEnd, 0, wxALIGN_CENTER_VERTICAL);
+    horizonGroup->Add(horizonGrid, 0);
+    peaksCheck = new wxCheckBox(panel, wxID_ANY, "Save GIS file of Horizon Peaks in addition to Horizon CSV.");
+    horizonGroup->Add(peaksCheck, 0, wxALL, 10);
+    column->Add(horizonGroup, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 10);
+
+    // ---- Other Obstructions File ----
+    wxStaticBoxSizer* obstructionsGroup = MakeGroup(panel, "Other Obstructions File:");
+    obstructionsText = new wxTextCtrl(panel, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+                                      wxTE_READONLY | wxTE_RIGHT);
+    obstructionsBrowse = new wxButton(panel, ID_BROWSE_OBSTRUCTIONS, "Browse...");
+    wxBoxSizer* obstructionsRow = new wxBoxSizer(wxHORIZONTAL);
+    obstructionsRow->Add(obstructionsText, 1, wxALIGN_CENTER_VERTICAL | wxALL, 10);
+    obstructionsRow->Add(obstructionsBrowse, 0, wxALIGN_CENTER_VERTICAL | wxALL, 10);
+    obstructionsGroup->Add(obstructionsRow, 0, wxEXPAND);
+    column->Add(obstructionsGroup, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 10);
+
+    // ---- buttons ----
+    buttonSizer = new wxStdDialogButtonSizer;
+    executeButton = new wxButton(panel, wxID_OK, "Execute");
+    quitButton = new wxButton(panel, wxID_CANCEL, "Quit");
+    helpButton = new wxButton(panel, wxID_HELP);
+    buttonSizer->AddButton(executeButton);
+    buttonSizer->AddButton(quitButton);
+    buttonSizer->AddButton(helpButton);
+    buttonSizer->Realize();
+    column->Add(buttonSizer, 0, wxEXPAND | wxALL, 10);
+
+    // ---- validators ----
+    latText->SetValidator(NumberValidator(&lat));
+    lonText->SetValidator(NumberValidator(&lon));
+    altText->SetValidator(NumberValidator(&siteAlt));
+    antennaText->SetValidator(NumberValidator(&antennaHeight));
+    scanStartText->SetValidator(NumberValidator(&startKm));
+    scanEndText->SetValidator(NumberValidator(&endKm));
+    taliskaText->SetValidator(wxTextValidator(wxFILTER_NONE, &taliskaFolder));
+    srtmText->SetValidator(wxTextValidator(wxFILTER_NONE, &srtmFolder));
+    contourText->SetValidator(wxTextValidator(wxFILTER_NONE, &contourFile));
+    obstructionsText->SetValidator(wxTextValidator(wxFILTER_NONE, &obstructionsFile));
+    siteNameText->SetValidator(wxTextValidator(wxFILTER_NONE, &siteName));
+    peaksCheck->SetValidator(wxGenericValidator(&savePeaks));
+
+    MakeBold(executeButton);
+    MakeBold(quitButton);
+
+    panel->SetSizer(column);
+    column->Fit(panel);
+    wxBoxSizer* frameSizer = new wxBoxSizer(wxVERTICAL);
+    frameSizer->Add(panel, 1, wxEXPAND);
+    SetSizer(frameSizer);
+    frameSizer->SetSizeHints(this);
+    if (GetSize().GetWidth() < 480)
+        SetSize(480, GetSize().GetHeight());
+    Centre(wxBOTH);
+}
+
+// ---------------------------------------------------------------------------
+// Handlers
+
+void MainFrame::OnQuit(wxCommandEvent&)
+{
+    Close(false);
+}
+
+void MainFrame::OnClose(wxCloseEvent& event)
+{
+    if (IsWorkerRunning())
+    {
+        if (event.CanVeto())
+        {
+            LOG_WARNING("MainFrame::OnClose", "%s",
+                        "A horizon calculation is still running.\n"
+                        "Press Cancel in the progress window, wait for it to stop, then close the program.");
+            event.Veto();
+            return;
+        }
+        // The window must go: stop the job and let it finish with the frame
+        // before the frame is destroyed. Only the job's own end is waited for;
+        // no events are handled meanwhile.
+        {
+            wxCriticalSectionLocker lock(cancelLock);
+            cancelRequested = true;
+        }
+        {
+            wxMutexLocker lock(runLock);
+            while (workerRunning)
+                runEnded.Wait();
+        }
+        // The finished event will never be handled: tidy up what it would have.
+        progressTimer.Stop();
+        if (progressDialog)
+        {
+            progressDialog->Destroy();
+            progressDialog = nullptr;
+        }
+        if (wxIsBusy())
+            wxEndBusyCursor();
+    }
+
+    // The notification object goes first: a notification would be withdrawn
+    // with it, so a failure to save is logged instead and shown before the
+    // window closes.
+    if (notification)
+    {
+        if (notificationShown)
+            notification->Close();
+        delete notification;
+        notification = nullptr;
+    }
+    SavePreferences();
+    wxLog::FlushActive();
+    event.Skip();
+}
+
+void MainFrame::OnAbout(wxCommandEvent&)
+{
+    const MainApp& app = GetMainApp();
+    AboutDialog about(this, app.appName, app.versionText, app.noticeText, app.buildSuffix, app.creditText);
+    about.ShowModal();
+}
+
+namespace
+{
+// Shows a help section, else the help index.
+void ShowSection(int section)
+{
+    wxHelpControllerBase* help = GetMainApp().helpController;
+    if (help && !help->DisplaySection(section))
+        help->DisplaySection(-1);
+}
+} // namespace
+
+void MainFrame::OnHelp(wxCommandEvent&)
+{
+    TransferDataFromWindow();
+    ShowSection(1);
+}
+
+void MainFrame::OnLicenceInfo(wxCommandEvent&)
+{
+    ShowSection(2);
+}
+
+void MainFrame::OnHelpContext(wxCommandEvent&)
+{
+    if (helpContext == 0)
+    {
+        if (wxHelpControllerBase* help = GetMainApp().helpController)
+            help->DisplayContents();
+    }
+    else if (helpContext >= 1 && helpContext <= 5)
+        ShowSection(helpContext);
+    else
+        LOG_ERROR("MainFrame::OnHelpContext", "Unknown Help Topic %i.", helpContext);
+}
+
+void MainFrame::OnShow(wxShowEvent& event)
+{
+    if (event.IsShown())
+    {
+        Raise();
+        TransferDataToWindow();
+        Refresh();
+    }
+    event.Skip();
+}
+
+void MainFrame::OnCharHook(wxKeyEvent& event)
+{
+    if (IsEnabled())
+    {
+        const int key = event.GetKeyCode();
+        if (key == WXK_ESCAPE)
+        {
+            wxQueueEvent(GetEventHandler(), new wxCommandEvent(wxEVT_MENU, wxID_EXIT));
+            return;
+        }
+        // Ctrl+F1 is the menu's View Help.
+        if (key == WXK_F1 && event.GetModifiers() == wxMOD_NONE)
+        {
+            wxQueueEvent(GetEventHandler(), new wxCommandEvent(wxEVT_MENU, wxID_HELP_CONTEXT));
+            return;
+        }
+    }
+    event.Skip();
+}
+
+void MainFrame::OnDEMRadio(wxCommandEvent& event)
+{
+    TransferDataFromWindow();
+    const int type = event.GetId() - ID_DEM_ITUR;
+    if (type >= DEM_ITUR && type <= DEM_CONTOURS)
+    {
+        demType = type;
+        EnableSourceControls(type);
+    }
+    event.Skip();
+}
+
+// ---------------------------------------------------------------------------
+// Notifications and the running job
+
+void MainFrame::DoNotify(wxString message, int flags, int timeoutSeconds)
+{
+    if (!wxThread::IsMain())
+    {
+        CallAfter([this, message, flags, timeoutSeconds] { DoNotify(message, flags, timeoutSeconds); });
+        return;
+    }
+    if (notification)
+    {
+        notification->SetMessage(message);
+        notification->SetFlags(flags);
+        // Without a notification service (no desktop session) a warning
+        // still reaches the user through the log.
+        if (notification->Show(timeoutSeconds))
+        {
+            notificationShown = true;
+            return;
+        }
+    }
+    if (flags == wxICON_WARNING)
+        LOG_WARNING("MainFrame::DoNotify", "%s", message);
+}
+
+void MainFrame::SetWorkerRunning(bool running)
+{
+    wxMutexLocker lock(runLock);
+    workerRunning = running;
+    if (!running)
+        runEnded.Broadcast();
+}
+
+bool MainFrame::IsWorkerRunning()
+{
+    wxMutexLocker lock(runLock);
+    return workerRunning;
+}
+
+// ---------------------------------------------------------------------------
+// Preferences
+
+namespace
+{
+const int kNotifyWarning = wxICON_WARNING;
+const int kNotifySeconds = 5;
+
+std::unique_ptr<wxFileConfig> OpenPreferences(const wxString& fileName)
+{
+    const MainApp& app = GetMainApp();
+    std::unique_ptr<wxFileConfig> config(new (std::nothrow) wxFileConfig(
+        app.appName, app.vendorName, fileName, wxString(), wxCONFIG_USE_LOCAL_FILE, wxConvAuto()));
+    // Written only by an explicit Flush, whose result is checked.
+    if (config)
+        config->DisableAutoSave();
+    return config;
+}
+
+// A number stored with a full stop; a missing or non-numeric entry leaves
+// the value as it is.
+void ReadNumber(wxFileConfig& config, const wxString& key, double& value)
+{
+    wxString text;
+    double number = 0.0;
+    if (config.Read(key, &text) && ParseNumber(text, number))
+        value = number;
+}
+} // namespace
+
+wxString MainFrame::PreferencesFile()
+{
+    wxString base;
+    if (!wxGetEnv("XDG_CONFIG_HOME", &base) || !base.StartsWith("/"))
+        base = wxGetHomeDir() + "/.config";
+    const wxString& app = GetMainApp().appName;
+    return wxFileName(base + "/" + app, app + ".ini").GetFullPath();
+}
+
+void MainFrame::LoadPreferences()
+{
+    const wxString fileName = PreferencesFile();
+    if (fileName.empty() || !wxFileName(fileName).IsOk() || !wxFileName::FileExists(fileName))
+        return;
+    std::unique_ptr<wxFileConfig> config = OpenPreferences(fileName);
+    if (!config)
+        return;
+
+    lastPath = config->Read("INIT/LAST_PATH", lastPath);
+    lastPath = vmFileCommon::CheckFolder(lastPath);
+
+    taliskaFolder = config->Read("INIT/TALISKA_PATH", wxString());
+    if (!taliskaFolder.empty() && FindFileAnyCase(taliskaFolder, "TALISKA.BIN").empty())
+    {
+        DoNotify("File \"TALISKA.BIN\" not found in specified folder.\n" + taliskaFolder, kNotifyWarning,
+                 kNotifySeconds);
+        taliskaFolder.clear();
+    }
+
+    srtmFolder.clear();
+    srtmFolder = config->Read("INIT/SRTM_PATH", srtmFolder);
+    if (!srtmFolder.empty() && !wxFileName::DirExists(srtmFolder))
+        srtmFolder.clear();
+
+    long type = 0;
+    config->Read("INIT/DEMtype", &type, 0L);
+    demType = (type < DEM_ITUR || type > DEM_CONTOURS) ? DEM_ITUR : static_cast<int>(type);
+
+    ReadNumber(*config, "Profile/Lat", lat);
+    ReadNumber(*config, "Profile/Lon", lon);
+    ReadNumber(*config, "Profile/Alt", siteAlt);
+    ReadNumber(*config, "Profile/AntHeight", antennaHeight);
+    ReadNumber(*config, "Profile/StartDist", startKm);
+    ReadNumber(*config, "Profile/HorDist", endKm);
+    siteName = config->Read("Profile/SName", siteName);
+    config->Read("Profile/PeaksFile", &savePeaks, savePeaks);
+}
+
+bool MainFrame::SavePreferences()
+{
+    const auto fail = [this](const char* code) {
+        DoNotify(wxString("Unable to save preferences. (") + code + ")", kNotifyWarning, kNotifySeconds);
+        return false;
+    };
+    const wxString fileName = PreferencesFile();
+    std::unique_ptr<wxFileConfig> config = OpenPreferences(fileName);
+    if (!config)
+        return fail("E4");
+    const wxFileName file(fileName);
+    if (fileName.empty() || !file.IsOk() || !file.IsAbsolute())
+        return fail("E3");
+    const wxString folder = file.GetPath();
+    if (!wxFileName::DirExists(folder))
+        wxFileName::Mkdir(folder, 0777, wxPATH_MKDIR_FULL);
+    if (!wxFileName::DirExists(folder))
+        return fail("E2");
+
+    if (!config->Write("INIT/LAST_PATH", lastPath))
+        return fail("E1");
+    config->Write("INIT/TALISKA_PATH", taliskaFolder);
+    config->Write("INIT/SRTM_PATH", srtmFolder);
+    config->Write("INIT/DEMtype", static_cast<long>(demType));
+    config->Write("Profile/Lat", wxFormatC("%8.6f", lat));
+    config->Write("Profile/Lon", wxFormatC("%8.6f", lon));
+    config->Write("Profile/Alt", wxFormatC("%5.3f", siteAlt));
+    config->Write("Profile/SName", siteName);
+    config->Write("Profile/AntHeight", wxFormatC("%5.3f", antennaHeight));
+    config->Write("Profile/StartDist", wxFormatC("%5.3f", startKm));
+    config->Write("Profile/HorDist", wxFormatC("%5.3f", endKm));
+    config->Write("Profile/PeaksFile", savePeaks);
+
+    // The file on disk is what counts: a write that fails (disk full, no
+    // permission) is reported like the other failures. The framework's own
+    // messages about it would only repeat ours.
+    bool flushed;
+    {
+        wxLogNull quiet;
+        flushed = config->Flush();
+    }
+    if (!flushed)
+        return fail("E1");
+    return true;
+}

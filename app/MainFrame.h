@@ -1,0 +1,179 @@
+// The main window: the elevation model, the site, the horizon options and
+// the obstructions file, Execute, help, and the state shared with a running
+// horizon job.
+#pragma once
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
+#include <wx/notifmsg.h>
+#include <wx/panel.h>
+#include <wx/progdlg.h>
+#include <wx/radiobut.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+#include <wx/thread.h>
+#include <wx/timer.h>
+
+#include "PathProfile.h"
+
+class MainFrame : public wxFrame
+{
+public:
+    MainFrame();
+    ~MainFrame() override;
+
+    void CreateControls();
+    wxMenu* CreateHelpMenu();
+
+    // ---- handlers ----
+    void OnQuit(wxCommandEvent& event);
+    void OnClose(wxCloseEvent& event);
+    void OnAbout(wxCommandEvent& event);
+    void OnHelp(wxCommandEvent& event);
+    void OnHelpContext(wxCommandEvent& event);
+    void OnLicenceInfo(wxCommandEvent& event);
+    void OnShow(wxShowEvent& event);
+    void OnCharHook(wxKeyEvent& event);
+    void OnDEMRadio(wxCommandEvent& event);
+
+    // ---- preferences ----
+    void LoadPreferences();
+    // False when the preferences could not be written (the reason has been
+    // notified).
+    bool SavePreferences();
+    // $XDG_CONFIG_HOME/Ostrabel/Ostrabel.ini (~/.config when XDG_CONFIG_HOME
+    // is unset or not an absolute path).
+    static wxString PreferencesFile();
+
+    // Desktop notification for `timeoutSeconds` seconds; may be called from
+    // any thread (the GUI thread shows it). A warning that cannot be shown as
+    // a notification is logged instead.
+    void DoNotify(wxString message, int flags, int timeoutSeconds);
+
+    // ---- a running horizon job ----
+    // The run control sets this before it runs a job; the job clears it as
+    // the very last thing it does with the frame (after queuing its finished
+    // event). While it is set the frame is not destroyed.
+    void SetWorkerRunning(bool running);
+    bool IsWorkerRunning();
+
+    // ---- identifiers, allocated in this order ----
+    static const wxWindowID ID_STATUSBAR;
+    static const wxWindowID ID_MENU_LICENCE;
+    static const wxWindowID ID_MENU_CHECK_UPDATES;
+    static const wxWindowID ID_BROWSE_TALISKA;
+    static const wxWindowID ID_BROWSE_OBSTRUCTIONS;
+    static const wxWindowID ID_BROWSE_SRTM;
+    static const wxWindowID ID_BROWSE_CONTOUR;
+    static const wxWindowID ID_FROM_FILE;
+    static const wxWindowID ID_CHECK_DEM;
+    static const wxWindowID ID_AMG;
+    static const wxWindowID ID_DEM_ITUR;
+    static const wxWindowID ID_DEM_TALISKA;
+    static const wxWindowID ID_DEM_SRTM;
+    static const wxWindowID ID_DEM_CONTOURS;
+    static const wxWindowID ID_PROGRESS_TIMER;
+    static const wxWindowID ID_WORKER_MESSAGE;
+    static const wxWindowID ID_WORKER_EVENT;
+    static const wxWindowID ID_SYSMENU_BASE;
+    // The smallest multiple of 16 above ID_SYSMENU_BASE. GTK windows have no
+    // system menu: the About item lives in the Help menu only.
+    static const wxWindowID ID_SYSMENU_ABOUT;
+
+    // ---- controls (owned by the window hierarchy) ----
+    wxPanel* panel = nullptr;
+    wxRadioButton* radioITUR = nullptr;
+    wxRadioButton* radioTaliska = nullptr;
+    wxRadioButton* radioSRTM = nullptr;
+    wxRadioButton* radioContours = nullptr;
+    wxStaticText* taliskaLabel = nullptr;
+    wxTextCtrl* taliskaText = nullptr;
+    wxButton* taliskaBrowse = nullptr;
+    wxStaticText* srtmLabel = nullptr;
+    wxTextCtrl* srtmText = nullptr;
+    wxButton* srtmBrowse = nullptr;
+    wxStaticText* contourLabel = nullptr;
+    wxTextCtrl* contourText = nullptr;
+    wxButton* contourBrowse = nullptr;
+    wxStaticText* latLabel = nullptr;
+    wxTextCtrl* latText = nullptr;
+    wxStaticText* latUnits = nullptr;
+    wxButton* fromFileButton = nullptr;
+    wxStaticText* lonLabel = nullptr;
+    wxTextCtrl* lonText = nullptr;
+    wxStaticText* lonUnits = nullptr;
+    wxStaticText* altLabel = nullptr;
+    wxTextCtrl* altText = nullptr;
+    wxStaticText* altUnits = nullptr;
+    wxButton* checkDEMButton = nullptr;
+    wxButton* amgButton = nullptr;
+    wxStaticText* siteNameLabel = nullptr;
+    wxTextCtrl* siteNameText = nullptr;
+    wxStaticText* antennaLabel = nullptr;
+    wxTextCtrl* antennaText = nullptr;
+    wxStaticText* antennaUnits = nullptr;
+    wxStaticText* scanFromLabel = nullptr;
+    wxTextCtrl* scanStartText = nullptr;
+    wxStaticText* scanToLabel = nullptr;
+    wxTextCtrl* scanEndText = nullptr;
+    wxStaticText* scanEndUnits = nullptr;
+    wxCheckBox* peaksCheck = nullptr;
+    wxTextCtrl* obstructionsText = nullptr;
+    wxButton* obstructionsBrowse = nullptr;
+    wxStdDialogButtonSizer* buttonSizer = nullptr;
+    wxButton* executeButton = nullptr;
+    wxButton* quitButton = nullptr;
+    wxButton* helpButton = nullptr;
+    wxNotificationMessage* notification = nullptr; // owned; deleted when the window closes
+    wxStatusBar* statusBar = nullptr;
+
+    // ---- settings ----
+    wxString csvFile;
+    wxString peaksFile; // empty = none
+    int demType = DEM_ITUR;
+    wxString taliskaFolder;
+    double lat = -34.0;
+    double lon = 151.0;
+    double siteAlt = 0.0;
+    wxString siteName;
+    double antennaHeight = 0.0;
+    double startKm = 0.0;
+    double endKm = 0.0;
+    PathProfile pathProfile;
+    wxString obstructionsFile; // empty = none
+    wxString contourFile;
+    wxString srtmFolder;
+    int helpContext = 0;
+    wxString lastPath;
+    bool savePeaks = false;
+
+    // ---- shared with the horizon job ----
+    // Locks nest only in the order messageLock, progressLock, cancelLock.
+    wxCriticalSection messageLock;
+    wxString workerMessage;
+    wxGenericProgressDialog* progressDialog = nullptr;
+    bool cancelRequested = false;
+    wxCriticalSection cancelLock;
+    int progressPercent = 0;
+    wxCriticalSection progressLock;
+    wxTimer progressTimer;
+
+    // Guards workerRunning; never held together with the three locks above.
+    wxMutex runLock;
+    wxCondition runEnded{runLock};
+    bool workerRunning = false;
+
+private:
+    // Enables the path row of `type` (disabling the others) and the
+    // scan-range controls for every source but contours.
+    void EnableSourceControls(int type);
+
+    // A notification has been shown (the framework refuses to withdraw one
+    // that never was).
+    bool notificationShown = false;
+
+    wxDECLARE_EVENT_TABLE();
+};

@@ -1,0 +1,278 @@
+// The application object: its texts and framework set-up, the start-up order
+// with the splash, the GUI log target with its Copy button, the help
+// controller and the exit.
+#include "AboutDialog.h"
+#include "ITURTopo.h"
+#include "LogHelper.h"
+#include "MainApp.h"
+#include "MainFrame.h"
+#include "ShellTestSupport.h"
+
+#include <memory>
+#include <wx/clipbrd.h>
+#include <wx/convauto.h>
+#include <wx/filesys.h>
+#include <wx/html/helpfrm.h>
+#include <wx/stdpaths.h>
+
+namespace
+{
+wxString ClipboardText()
+{
+    wxString text;
+    if (wxTheClipboard->Open())
+    {
+        wxTextDataObject data;
+        if (wxTheClipboard->IsSupported(wxDF_UNICODETEXT) && wxTheClipboard->GetData(data))
+            text = data.GetText();
+        wxTheClipboard->Close();
+    }
+    return text;
+}
+
+void SetClipboardText(const wxString& text)
+{
+    ASSERT_TRUE(wxTheClipboard->Open());
+    wxTheClipboard->SetData(new wxTextDataObject(text));
+    wxTheClipboard->Close();
+}
+
+// The word a message-dialog button shows, in lower case: GTK shows the stock
+// item "gtk-copy" as "Copy"; mnemonic marks are dropped ("_Copy", "&Copy").
+wxString Shown(wxString label)
+{
+    if (label.StartsWith("gtk-"))
+        label = label.Mid(4);
+    label.Replace("_", "");
+    label.Replace("&", "");
+    return label.Lower();
+}
+
+// Lets the frame and whatever it owns go.
+void DestroyFrame(MainFrame* frame)
+{
+    if (wxTheApp->GetTopWindow() == frame)
+        wxTheApp->SetTopWindow(nullptr);
+    frame->Destroy();
+    Pump(50);
+}
+} // namespace
+
+class MainAppTest : public LogTest
+{
+protected:
+    void SetUp() override
+    {
+        LogTest::SetUp();
+        ForgetPreferences();
+    }
+    MainApp& app = GetMainApp();
+};
+
+TEST_F(MainAppTest, TextsAndFrameworkSetUp)
+{
+    EXPECT_EQ(app.appName, "Ostrabel");
+    EXPECT_EQ(app.vendorName, "Velmora Software");
+    EXPECT_EQ(app.versionText, "Ostrabel version 2.0");
+    EXPECT_EQ(app.version, "2.0");
+    EXPECT_EQ(app.homeUrl, wxString("https://") + MakerHost + "/soft/ostrabel/");
+    EXPECT_TRUE(app.buildSuffix.empty());
+    EXPECT_FALSE(app.noticeText.empty());
+    EXPECT_FALSE(app.creditText.empty());
+
+    EXPECT_EQ(wxTheApp->GetAppName(), "Ostrabel");
+    EXPECT_EQ(wxTheApp->GetAppDisplayName(), "Ostrabel");
+    EXPECT_EQ(wxTheApp->GetVendorName(), "Velmora Software");
+    EXPECT_EQ(wxTheApp->GetVendorDisplayName(), "Velmora Software");
+    EXPECT_EQ(app.programFolder, TestProgramFolder());
+    EXPECT_EQ(wxConvAuto::GetFallbackEncoding(), wxFONTENCODING_CP1252);
+
+    // Text without a byte-order mark that is not UTF-8 reads as Windows-1252.
+    const char latin[] = "Caf\xE9 \x80";
+    EXPECT_EQ(wxString(latin, wxConvAuto()), wxString::FromUTF8("Caf\xC3\xA9 \xE2\x82\xAC"));
+
+    // The help book opens through the archive file system.
+    ASSERT_NE(app.helpController, nullptr);
+    HelpBookController* help = dynamic_cast<HelpBookController*>(app.helpController);
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->bookLoaded);
+    wxFileSystem fs;
+    std::unique_ptr<wxFSFile> page(
+        fs.OpenFile(wxFileSystem::FileNameToURL(wxFileName(app.programFolder + "/Ostrabel.htb")) +
+                    "#zip:contents.html"));
+    EXPECT_TRUE(page);
+
+    // The framework's log target is ours.
+    std::unique_ptr<wxAppTraits> traits(app.CreateTraits());
+    ASSERT_TRUE(dynamic_cast<MyAppTraits*>(traits.get()));
+    std::unique_ptr<wxLog> target(traits->CreateLogTarget());
+    EXPECT_TRUE(dynamic_cast<MyLogGui*>(target.get()));
+
+    EXPECT_TRUE(TestLog().Errors().empty()) << TestLog().Dump();
+}
+
+TEST_F(MainAppTest, StartUpShowsMessagesThenTheSplashThenTheWindow)
+{
+    // The test program's folder holds no topography file: building the
+    // window logs that, and the start-up must show it before the splash.
+    const wxString topo = app.programFolder + "/" + ITUR_TOPO_FILE_NAME;
+    if (wxFileName::FileExists(topo) || TopoGrid.loaded)
+        GTEST_SKIP() << "a topography grid is present: " << topo;
+    ActiveLog gui(new MyLogGui);
+
+    MainFrame* frame = nullptr;
+    bool frameBuiltAtMessage = false, frameHiddenAtMessage = false, frameHiddenAtSplash = false;
+    bool splashMode = false, splashParent = false;
+    std::unique_ptr<Later> guard;
+    DialogRecorder recorder([&](wxDialog* dialog, const ShownDialog&) {
+        MainFrame* top = dynamic_cast<MainFrame*>(wxTheApp->GetTopWindow());
+        if (AboutDialog* about = dynamic_cast<AboutDialog*>(dialog))
+        {
+            splashMode = about->splash;
+            splashParent = top && about->GetParent() == top;
+            frameHiddenAtSplash = top && !top->IsShown();
+            // Should the splash not end, this ends it instead of hanging.
+            guard.reset(new Later(5000, [about] {
+                if (about->IsModal())
+                    about->EndModal(wxID_ABORT);
+            }));
+            return int(wxID_NONE); // really runs, and ends itself
+        }
+        frameBuiltAtMessage = top != nullptr;
+        frameHiddenAtMessage = top && !top->IsShown();
+        return int(wxID_CANCEL); // the button labelled OK
+    });
+
+    frame = app.ShowMainWindow();
+
+    ASSERT_EQ(recorder.shown.size(), 2u);
+    const ShownDialog& message = recorder.shown[0];
+    const ShownDialog& splash = recorder.shown[1];
+    EXPECT_EQ(message.className, "wxMessageDialog");
+    EXPECT_EQ(message.message, "Error - File not found:\n" + topo);
+    EXPECT_TRUE(message.style & wxICON_ERROR);
+    EXPECT_TRUE(frameBuiltAtMessage) << "the window is built before the messages are shown";
+    EXPECT_TRUE(frameHiddenAtMessage);
+
+    EXPECT_EQ(splash.className, "AboutDialog");
+    EXPECT_TRUE(splashMode);
+    EXPECT_TRUE(splashParent);
+    EXPECT_TRUE(frameHiddenAtSplash) << "the window is shown only after the splash";
+    ASSERT_GE(splash.leftMs, 0);
+    EXPECT_GE(splash.leftMs - splash.enteredMs, 900) << "the splash stays about a second";
+    EXPECT_LT(splash.leftMs - splash.enteredMs, 3000) << "and closes by itself";
+
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(wxTheApp->GetTopWindow(), frame);
+    EXPECT_TRUE(frame->IsShown());
+    EXPECT_TRUE(app.busyCursor.IsOk());
+    DestroyFrame(frame);
+}
+
+TEST_F(MainAppTest, SingleErrorOffersCopyAndOk)
+{
+    struct Case
+    {
+        int answer;      // result of the dialog
+        bool copied;     // message on the clipboard afterwards
+    };
+    const Case cases[] = {{wxID_OK /* Copy */, true}, {wxID_CANCEL /* OK, also Esc */, false}};
+    const wxString text = wxString::FromUTF8("Error - File not found:\n/data/Stra\xC3\x9F" "e 1.kml");
+    for (const Case& c : cases)
+    {
+        SetClipboardText("before");
+        {
+            ActiveLog gui(new MyLogGui);
+            DialogRecorder recorder([&](wxDialog*, const ShownDialog&) { return c.answer; });
+            LOG_ERROR("MainAppTest", "%s", text);
+            wxLog::FlushActive();
+
+            ASSERT_EQ(recorder.shown.size(), 1u);
+            const ShownDialog& d = recorder.shown[0];
+            EXPECT_EQ(d.className, "wxMessageDialog");
+            EXPECT_EQ(d.message, text);
+            EXPECT_EQ(d.title, "Ostrabel Error");
+            EXPECT_TRUE(d.style & wxICON_ERROR);
+            EXPECT_TRUE(d.style & wxOK);
+            EXPECT_TRUE(d.style & wxCANCEL);
+            EXPECT_TRUE(d.style & wxCANCEL_DEFAULT) << "the button labelled OK is the default";
+            EXPECT_EQ(Shown(d.okLabel), "copy");
+            EXPECT_EQ(Shown(d.cancelLabel), "ok");
+        }
+        EXPECT_EQ(ClipboardText(), c.copied ? text : wxString("before")) << c.answer;
+    }
+}
+
+TEST_F(MainAppTest, WarningsAndMessagesInAPlainBoxSeveralInTheLogDialog)
+{
+    struct Case
+    {
+        wxLogLevel level;
+        long icon;
+        const char* title;
+    };
+    const Case cases[] = {{wxLOG_Warning, wxICON_WARNING, "Ostrabel Warning"},
+                          {wxLOG_Message, wxICON_INFORMATION, "Ostrabel Information"}};
+    for (const Case& c : cases)
+    {
+        ActiveLog gui(new MyLogGui);
+        DialogRecorder recorder([](wxDialog*, const ShownDialog&) { return int(wxID_OK); });
+        LOG_AT_LEVEL(c.level, "MainAppTest", "%s", "Ostrabel is up to date.");
+        wxLog::FlushActive();
+        ASSERT_EQ(recorder.shown.size(), 1u) << c.title;
+        const ShownDialog& d = recorder.shown[0];
+        EXPECT_EQ(d.className, "wxMessageDialog");
+        EXPECT_EQ(d.message, "Ostrabel is up to date.");
+        EXPECT_EQ(d.title, c.title);
+        EXPECT_TRUE(d.style & c.icon) << c.title;
+        EXPECT_TRUE(d.style & wxOK);
+        EXPECT_FALSE(d.style & wxCANCEL) << "a single OK button";
+    }
+
+    // Several messages at once: the framework's own log dialog, not ours.
+    ActiveLog gui(new MyLogGui);
+    DialogRecorder recorder([](wxDialog*, const ShownDialog&) { return int(wxID_OK); });
+    LOG_ERROR("MainAppTest", "%s", "first");
+    LOG_ERROR("MainAppTest", "%s", "second");
+    wxLog::FlushActive();
+    ASSERT_EQ(recorder.shown.size(), 1u);
+    EXPECT_NE(recorder.shown[0].className, "wxMessageDialog");
+    EXPECT_EQ(recorder.shown[0].title, "Ostrabel Error");
+}
+
+TEST_F(MainAppTest, MissingHelpBookShowsNothing)
+{
+    TempDir dir;
+    HelpBookController help;
+    EXPECT_FALSE(help.Initialize(dir.File("Ostrabel")));
+    EXPECT_FALSE(help.DisplaySection(1));
+    EXPECT_FALSE(help.DisplaySection(-1));
+    EXPECT_FALSE(help.DisplayContents());
+    EXPECT_EQ(help.GetFrame(), nullptr) << "no empty help window";
+    EXPECT_TRUE(TestLog().Errors().empty()) << TestLog().Dump();
+}
+
+TEST_F(MainAppTest, ExitClosesTheHelpWindow)
+{
+    ASSERT_TRUE(app.helpController->DisplaySection(1));
+    HelpBookController* help = dynamic_cast<HelpBookController*>(app.helpController);
+    ASSERT_NE(help, nullptr);
+    wxHtmlHelpFrame* window = help->GetFrame();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->IsShown());
+    bool destroyed = false;
+    window->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& event) {
+        if (event.GetEventObject() == window)
+            destroyed = true;
+        event.Skip();
+    });
+
+    app.OnExit();
+    EXPECT_EQ(app.helpController, nullptr);
+    Pump(100);
+    EXPECT_TRUE(destroyed);
+
+    // Back as the test run had it.
+    app.PrepareFramework();
+    EXPECT_NE(app.helpController, nullptr);
+}

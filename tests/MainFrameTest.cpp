@@ -1,0 +1,707 @@
+// The main window on the virtual display: controls, labels and layout, the
+// number fields, the elevation-model buttons, the key hook, help, About and
+// closing (also while a horizon job runs).
+#include "AboutDialog.h"
+#include "LogHelper.h"
+#include "MainApp.h"
+#include "MainFrame.h"
+#include "ShellTestSupport.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <iterator>
+#include <memory>
+#include <thread>
+#include <wx/display.h>
+#include <wx/evtloop.h>
+#include <wx/html/helpfrm.h>
+#include <wx/html/helpwnd.h>
+#include <wx/html/htmlwin.h>
+#include <wx/statbox.h>
+#include <wx/stockitem.h>
+#include <wx/stdpaths.h>
+#include <wx/weakref.h>
+
+namespace
+{
+// The page at the end of a help URL ("file:...htb#zip:amg.html").
+wxString PageOf(const wxString& url)
+{
+    return url.AfterLast(':').AfterLast('/');
+}
+
+// The page the help window shows; empty while no help window is open.
+wxString OpenedPage()
+{
+    wxHtmlHelpController* help = dynamic_cast<wxHtmlHelpController*>(GetMainApp().helpController);
+    if (!help || !help->GetFrame() || !help->GetHelpWindow())
+        return wxString();
+    return PageOf(help->GetHelpWindow()->GetHtmlWindow()->GetOpenedPage());
+}
+
+void CloseHelp()
+{
+    if (GetMainApp().helpController)
+        GetMainApp().helpController->Quit();
+    Pump(30);
+}
+
+// A key as the framework's char hook delivers it; true when the frame kept
+// the key (false: passed on).
+bool PressKey(MainFrame* frame, int key, int modifiers = wxMOD_NONE)
+{
+    wxKeyEvent event(wxEVT_CHAR_HOOK);
+    event.m_keyCode = key;
+    event.SetControlDown(modifiers & wxMOD_CONTROL);
+    event.SetShiftDown(modifiers & wxMOD_SHIFT);
+    event.SetAltDown(modifiers & wxMOD_ALT);
+    event.SetEventObject(frame);
+    return frame->ProcessWindowEvent(event);
+}
+
+void Click(wxWindow* control)
+{
+    wxCommandEvent event(dynamic_cast<wxRadioButton*>(control) ? wxEVT_RADIOBUTTON : wxEVT_BUTTON,
+                         control->GetId());
+    event.SetEventObject(control);
+    if (wxRadioButton* radio = dynamic_cast<wxRadioButton*>(control))
+    {
+        radio->SetValue(true);
+        event.SetInt(1);
+    }
+    control->GetEventHandler()->ProcessEvent(event);
+}
+
+void Menu(MainFrame* frame, int id)
+{
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(frame);
+    frame->ProcessWindowEvent(event);
+}
+
+// A help book without the general and licence sections: only its start
+// page (section 0) and its index (section -1).
+void WriteSmallBook(const TempDir& dir)
+{
+    dir.Write("book.hhp", "[OPTIONS]\nContents file=book.hhc\nTitle=Small\nDefault topic=start.html\n\n"
+                          "[FILES]\nstart.html\nindex.html\n");
+    dir.Write("book.hhc", "<html><body><ul>\n"
+                          "<li><object type=\"text/sitemap\"><param name=\"Name\" value=\"Start\">"
+                          "<param name=\"ID\" value=0><param name=\"Local\" value=\"start.html\"></object>\n"
+                          "<li><object type=\"text/sitemap\"><param name=\"Name\" value=\"Index\">"
+                          "<param name=\"ID\" value=-1><param name=\"Local\" value=\"index.html\"></object>\n"
+                          "</ul></body></html>\n");
+    dir.Write("start.html", "<html><head><title>Start</title></head><body>Start</body></html>\n");
+    dir.Write("index.html", "<html><head><title>Index</title></head><body>Index</body></html>\n");
+}
+
+// Lets events run until the window has been painted and no paint has come
+// for a while (at most 5 s).
+class PaintWait
+{
+public:
+    explicit PaintWait(wxWindow* window) : window(window) { window->Bind(wxEVT_PAINT, &PaintWait::OnPaint, this); }
+    ~PaintWait() { window->Unbind(wxEVT_PAINT, &PaintWait::OnPaint, this); }
+    bool Wait()
+    {
+        wxStopWatch watch;
+        while (watch.Time() < 5000)
+        {
+            if (paints > 0 && sinceLast.Time() > 250)
+                return true;
+            wxTheApp->Yield(true);
+            wxMilliSleep(5);
+        }
+        return false;
+    }
+
+private:
+    void OnPaint(wxPaintEvent& event)
+    {
+        ++paints;
+        sinceLast.Start();
+        event.Skip();
+    }
+    wxWindow* window;
+    int paints = 0;
+    wxStopWatch sinceLast;
+};
+} // namespace
+
+class MainFrameTest : public LogTest
+{
+protected:
+    void SetUp() override
+    {
+        LogTest::SetUp();
+        ForgetPreferences();
+        CloseHelp();
+    }
+    void TearDown() override
+    {
+        CloseHelp();
+        for (wxWeakRef<MainFrame>& frame : frames)
+            if (frame && !wxTheApp->IsScheduledForDestruction(frame.get()))
+            {
+                frame->SetWorkerRunning(false);
+                frame->Destroy();
+            }
+        Pump(30);
+    }
+    MainFrame* NewFrame()
+    {
+        MainFrame* frame = new MainFrame;
+        frames.emplace_back(frame);
+        // Building the window reports the topography file missing from the
+        // test program's folder; that is not what these tests look at.
+        TestLog().Clear();
+        return frame;
+    }
+    bool Destroyed(MainFrame* frame) { return wxTheApp->IsScheduledForDestruction(frame); }
+
+    std::vector<wxWeakRef<MainFrame>> frames;
+};
+
+TEST_F(MainFrameTest, FirstStartControlsLabelsAndMenu)
+{
+    MainFrame* frame = NewFrame();
+    frame->siteName = "Mt Wilson";
+    frame->Show(); // fills the controls from the fields
+
+    EXPECT_EQ(frame->GetTitle(), "Ostrabel");
+    EXPECT_TRUE(frame->GetIcon().IsOk());
+    EXPECT_FALSE(frame->HasFlag(wxRESIZE_BORDER));
+    EXPECT_FALSE(frame->HasFlag(wxMAXIMIZE_BOX));
+    EXPECT_TRUE(frame->HasFlag(wxMINIMIZE_BOX));
+    EXPECT_TRUE(frame->HasFlag(wxCLOSE_BOX));
+    EXPECT_GE(frame->GetSize().GetWidth(), 480);
+    ASSERT_NE(frame->notification, nullptr);
+
+    // First start: ITU-R, the three path rows off, the default site.
+    EXPECT_TRUE(frame->radioITUR->GetValue());
+    EXPECT_TRUE(frame->radioITUR->HasFlag(wxRB_GROUP));
+    for (wxWindow* w : {(wxWindow*)frame->taliskaLabel, (wxWindow*)frame->taliskaText, (wxWindow*)frame->taliskaBrowse,
+                        (wxWindow*)frame->srtmLabel, (wxWindow*)frame->srtmText, (wxWindow*)frame->srtmBrowse,
+                        (wxWindow*)frame->contourLabel, (wxWindow*)frame->contourText,
+                        (wxWindow*)frame->contourBrowse})
+        EXPECT_FALSE(w->IsEnabled()) << w->GetLabel();
+    for (wxWindow* w : {(wxWindow*)frame->scanFromLabel, (wxWindow*)frame->scanStartText,
+                        (wxWindow*)frame->scanToLabel, (wxWindow*)frame->scanEndText,
+                        (wxWindow*)frame->scanEndUnits})
+        EXPECT_TRUE(w->IsEnabled());
+    EXPECT_EQ(frame->latText->GetValue(), "-34");
+    EXPECT_EQ(frame->lonText->GetValue(), "151");
+    for (wxTextCtrl* t : {frame->altText, frame->antennaText, frame->scanStartText, frame->scanEndText})
+        EXPECT_EQ(t->GetValue(), "0");
+    EXPECT_EQ(frame->siteNameText->GetValue(), "Mt Wilson");
+    EXPECT_FALSE(frame->peaksCheck->GetValue());
+    EXPECT_EQ(frame->lastPath, wxStandardPaths::Get().GetAppDocumentsDir());
+    EXPECT_EQ(frame->helpContext, 0);
+
+    // Labels and identifiers.
+    EXPECT_EQ(frame->radioITUR->GetLabel(), DEMTypeNames[DEM_ITUR]);
+    EXPECT_EQ(frame->radioTaliska->GetLabel(), DEMTypeNames[DEM_TALISKA]);
+    EXPECT_EQ(frame->radioSRTM->GetLabel(), DEMTypeNames[DEM_SRTM]);
+    EXPECT_EQ(frame->radioContours->GetLabel(), DEMTypeNames[DEM_CONTOURS]);
+    struct Labelled
+    {
+        wxWindow* control;
+        const char* label;
+        int id;
+    };
+    const Labelled labelled[] = {
+        {frame->taliskaLabel, "Location of TALISKA Digital Elevation Files:", wxID_ANY},
+        {frame->taliskaBrowse, "Browse...", MainFrame::ID_BROWSE_TALISKA},
+        {frame->srtmLabel, "Location of .hgt DEM Files:", wxID_ANY},
+        {frame->srtmBrowse, "Browse...", MainFrame::ID_BROWSE_SRTM},
+        {frame->contourLabel, "GIS Contour File Name:", wxID_ANY},
+        {frame->contourBrowse, "Browse...", MainFrame::ID_BROWSE_CONTOUR},
+        {frame->latLabel, "Latitude:", wxID_ANY},
+        {frame->latUnits, "deg.", wxID_ANY},
+        {frame->fromFileButton, "From File...", MainFrame::ID_FROM_FILE},
+        {frame->lonLabel, "Longitude:", wxID_ANY},
+        {frame->lonUnits, "deg.", wxID_ANY},
+        {frame->altLabel, "Altitude:", wxID_ANY},
+        {frame->altUnits, "metres", wxID_ANY},
+        {frame->checkDEMButton, "Check DEM", MainFrame::ID_CHECK_DEM},
+        {frame->amgButton, "AMG...", MainFrame::ID_AMG},
+        {frame->siteNameLabel, "Site Name:", wxID_ANY},
+        {frame->antennaLabel, "Antenna Height:", wxID_ANY},
+        {frame->antennaUnits, "metres above ground", wxID_ANY},
+        {frame->scanFromLabel, "DEM Scan:  from", wxID_ANY},
+        {frame->scanToLabel, "km (start), up to:", wxID_ANY},
+        {frame->scanEndUnits, "km (end)", wxID_ANY},
+        {frame->peaksCheck, "Save GIS file of Horizon Peaks in addition to Horizon CSV.", wxID_ANY},
+        {frame->obstructionsBrowse, "Browse...", MainFrame::ID_BROWSE_OBSTRUCTIONS},
+        {frame->executeButton, "Execute", wxID_OK},
+        {frame->quitButton, "Quit", wxID_CANCEL},
+    };
+    for (const Labelled& l : labelled)
+    {
+        EXPECT_EQ(l.control->GetLabel(), l.label);
+        if (l.id != wxID_ANY)
+        {
+            EXPECT_EQ(l.control->GetId(), l.id) << l.label;
+        }
+    }
+    EXPECT_EQ(frame->helpButton->GetId(), wxID_HELP);
+    EXPECT_EQ(frame->radioITUR->GetId(), MainFrame::ID_DEM_ITUR);
+    EXPECT_EQ(frame->radioContours->GetId(), MainFrame::ID_DEM_CONTOURS);
+
+    // The four read-only path fields, right-aligned.
+    for (wxTextCtrl* t : {frame->taliskaText, frame->srtmText, frame->contourText, frame->obstructionsText})
+    {
+        EXPECT_FALSE(t->IsEditable());
+        EXPECT_TRUE(t->HasFlag(wxTE_RIGHT));
+    }
+    // Number fields at least as wide as "888.888888..", the site name 250.
+    const int W = std::max(80, frame->GetTextExtent("888.888888..").GetWidth());
+    for (wxTextCtrl* t : {frame->latText, frame->lonText, frame->altText, frame->antennaText,
+                          frame->scanStartText, frame->scanEndText})
+        EXPECT_GE(t->GetSize().GetWidth(), W);
+    EXPECT_GE(frame->siteNameText->GetSize().GetWidth(), 250);
+    EXPECT_GE(frame->latLabel->GetSize().GetWidth(), frame->GetTextExtent("Site Name:").GetWidth());
+
+    // The four groups with bold labels, and bold Execute and Quit.
+    std::vector<wxString> groups;
+    for (wxWindow* child : frame->panel->GetChildren())
+        if (wxStaticBox* box = dynamic_cast<wxStaticBox*>(child))
+        {
+            groups.push_back(box->GetLabel());
+            EXPECT_EQ(box->GetFont().GetWeight(), wxFONTWEIGHT_BOLD) << box->GetLabel();
+        }
+    EXPECT_EQ(groups, (std::vector<wxString>{"Digital Elevation Model:", "Site Location:", "Horizon Options:",
+                                             "Other Obstructions File:"}));
+    EXPECT_EQ(frame->executeButton->GetFont().GetWeight(), wxFONTWEIGHT_BOLD);
+    EXPECT_EQ(frame->quitButton->GetFont().GetWeight(), wxFONTWEIGHT_BOLD);
+    EXPECT_NE(frame->latLabel->GetFont().GetWeight(), wxFONTWEIGHT_BOLD) << "controls keep the normal font";
+
+    // The Help menu.
+    wxMenuBar* bar = frame->GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->GetMenuCount(), 1u);
+    EXPECT_EQ(bar->GetMenuLabel(0), "&Help");
+    const wxMenuItemList& items = bar->GetMenu(0)->GetMenuItems();
+    struct Item
+    {
+        int id;
+        const char* label;
+        const char* help;
+    };
+    const Item expected[] = {
+        {wxID_HELP, "&View Help\tCtrl+F1", "Open help file"},
+        {wxID_SEPARATOR, "", ""},
+        {MainFrame::ID_MENU_LICENCE, "&Licence", "View software licence information"},
+        {MainFrame::ID_MENU_CHECK_UPDATES, "&Check for Updates...", "Check online for program updates"},
+        {wxID_SEPARATOR, "", ""},
+        // an empty help text: the framework gives its stock help
+        {wxID_ABOUT, "&About Ostrabel...", nullptr},
+    };
+    ASSERT_EQ(items.size(), std::size(expected));
+    size_t i = 0;
+    for (wxMenuItem* item : items)
+    {
+        const Item& e = expected[i++];
+        EXPECT_EQ(item->GetId(), e.id) << e.label;
+        if (e.id == wxID_SEPARATOR)
+            continue;
+        EXPECT_EQ(item->GetItemLabel(), e.label);
+        EXPECT_EQ(item->GetHelp(), e.help ? wxString(e.help) : wxGetStockHelpString(e.id));
+    }
+    std::unique_ptr<wxAcceleratorEntry> accel(bar->FindItem(wxID_HELP)->GetAccel());
+    ASSERT_TRUE(accel);
+    EXPECT_EQ(accel->GetKeyCode(), WXK_F1);
+    EXPECT_EQ(accel->GetFlags(), wxACCEL_CTRL);
+
+    // The status bar: two fields, the second 150 pixels.
+    ASSERT_EQ(frame->GetStatusBar(), frame->statusBar);
+    EXPECT_EQ(frame->statusBar->GetId(), MainFrame::ID_STATUSBAR);
+    ASSERT_EQ(frame->statusBar->GetFieldsCount(), 2);
+    EXPECT_EQ(frame->statusBar->GetStatusWidth(0), -1);
+    EXPECT_EQ(frame->statusBar->GetStatusWidth(1), 150);
+
+    // Centred on the screen.
+    const wxRect screen = wxDisplay(0u).GetGeometry();
+    const wxRect r = frame->GetRect();
+    EXPECT_NEAR(r.x, screen.x + (screen.width - r.width) / 2, 2);
+    EXPECT_NEAR(r.y, screen.y + (screen.height - r.height) / 2, 2);
+    EXPECT_TRUE(TestLog().Errors().empty()) << TestLog().Dump();
+}
+
+TEST(MainFrameIdentifiers, FollowOneAnotherInDefinitionOrder)
+{
+    const wxWindowID ids[] = {MainFrame::ID_STATUSBAR,       MainFrame::ID_MENU_LICENCE,
+                              MainFrame::ID_MENU_CHECK_UPDATES, MainFrame::ID_BROWSE_TALISKA,
+                              MainFrame::ID_BROWSE_OBSTRUCTIONS, MainFrame::ID_BROWSE_SRTM,
+                              MainFrame::ID_BROWSE_CONTOUR,  MainFrame::ID_FROM_FILE,
+                              MainFrame::ID_CHECK_DEM,       MainFrame::ID_AMG,
+                              MainFrame::ID_DEM_ITUR,        MainFrame::ID_DEM_TALISKA,
+                              MainFrame::ID_DEM_SRTM,        MainFrame::ID_DEM_CONTOURS,
+                              MainFrame::ID_PROGRESS_TIMER,  MainFrame::ID_WORKER_MESSAGE,
+                              MainFrame::ID_WORKER_EVENT,    MainFrame::ID_SYSMENU_BASE};
+    for (size_t i = 1; i < std::size(ids); ++i)
+        EXPECT_EQ(ids[i], ids[i - 1] + 1) << i;
+    // The DEM buttons in DEMType order.
+    EXPECT_EQ(MainFrame::ID_DEM_CONTOURS - MainFrame::ID_DEM_ITUR, DEM_CONTOURS - DEM_ITUR);
+    EXPECT_EQ(MainFrame::ID_SYSMENU_ABOUT % 16, 0);
+    EXPECT_GT(MainFrame::ID_SYSMENU_ABOUT, MainFrame::ID_SYSMENU_BASE);
+    EXPECT_LE(MainFrame::ID_SYSMENU_ABOUT, MainFrame::ID_SYSMENU_BASE + 16);
+}
+
+TEST_F(MainFrameTest, NumbersShowSixDecimalsWithoutTrailingZeros)
+{
+    MainFrame* frame = NewFrame();
+    struct Case
+    {
+        double value;
+        const char* shown;
+    };
+    const Case cases[] = {{151.0, "151"},         {-33.8688, "-33.8688"}, {0.0, "0"},
+                          {1.23456789, "1.234568"}, {0.1, "0.1"},
+                          {1234567.5, "1234567.5"}};
+    for (const Case& c : cases)
+    {
+        frame->lon = c.value;
+        frame->TransferDataToWindow();
+        EXPECT_EQ(frame->lonText->GetValue(), c.shown) << c.value;
+    }
+
+    // Back from the controls: a text that is not a number leaves its own
+    // field as it was, and the fields after it are still read.
+    frame->lat = -34.0;
+    frame->latText->ChangeValue("-33.8688");
+    frame->altText->ChangeValue("");
+    frame->antennaText->ChangeValue("-");
+    frame->scanEndText->ChangeValue("50");
+    frame->siteNameText->ChangeValue("Hill");
+    frame->peaksCheck->SetValue(true);
+    frame->siteAlt = 12.0;
+    frame->antennaHeight = 3.0;
+    frame->TransferDataFromWindow();
+    EXPECT_EQ(frame->lat, -33.8688);
+    EXPECT_EQ(frame->siteAlt, 12.0);
+    EXPECT_EQ(frame->antennaHeight, 3.0);
+    EXPECT_EQ(frame->endKm, 50.0);
+    EXPECT_EQ(frame->siteName, "Hill");
+    EXPECT_TRUE(frame->savePeaks);
+    // and the next transfer to the window shows the field's value again
+    frame->TransferDataToWindow();
+    EXPECT_EQ(frame->altText->GetValue(), "12");
+}
+
+TEST_F(MainFrameTest, ElevationModelButtonsEnableTheirRows)
+{
+    MainFrame* frame = NewFrame();
+    frame->Show();
+    struct Case
+    {
+        wxRadioButton* button;
+        int type;
+        bool taliska, srtm, contour, scan;
+    };
+    // Contours last and then ITU-R again: leaving contours gives the scan
+    // range back.
+    const Case cases[] = {
+        {frame->radioTaliska, DEM_TALISKA, true, false, false, true},
+        {frame->radioSRTM, DEM_SRTM, false, true, false, true},
+        {frame->radioContours, DEM_CONTOURS, false, false, true, false},
+        {frame->radioITUR, DEM_ITUR, false, false, false, true},
+        {frame->radioContours, DEM_CONTOURS, false, false, true, false},
+        {frame->radioSRTM, DEM_SRTM, false, true, false, true},
+    };
+    int step = 0;
+    for (const Case& c : cases)
+    {
+        // The handler first reads the controls.
+        frame->latText->ChangeValue(wxString::Format("%d", -30 - step));
+        Click(c.button);
+        EXPECT_EQ(frame->lat, -30 - step) << step;
+        EXPECT_EQ(frame->demType, c.type) << step;
+        for (wxWindow* w : {(wxWindow*)frame->taliskaLabel, (wxWindow*)frame->taliskaText, (wxWindow*)frame->taliskaBrowse})
+            EXPECT_EQ(w->IsEnabled(), c.taliska) << step;
+        for (wxWindow* w : {(wxWindow*)frame->srtmLabel, (wxWindow*)frame->srtmText, (wxWindow*)frame->srtmBrowse})
+            EXPECT_EQ(w->IsEnabled(), c.srtm) << step;
+        for (wxWindow* w : {(wxWindow*)frame->contourLabel, (wxWindow*)frame->contourText, (wxWindow*)frame->contourBrowse})
+            EXPECT_EQ(w->IsEnabled(), c.contour) << step;
+        for (wxWindow* w : {(wxWindow*)frame->scanFromLabel, (wxWindow*)frame->scanStartText,
+                            (wxWindow*)frame->scanToLabel, (wxWindow*)frame->scanEndText,
+                            (wxWindow*)frame->scanEndUnits})
+            EXPECT_EQ(w->IsEnabled(), c.scan) << step;
+        EXPECT_TRUE(c.button->GetValue());
+        ++step;
+    }
+}
+
+TEST_F(MainFrameTest, EscClosesF1AsksForContextHelpCtrlF1IsTheMenus)
+{
+    MainFrame* frame = NewFrame();
+    frame->Show();
+
+    // Plain F1: the context help, posted (shown once the queue runs).
+    EXPECT_TRUE(PressKey(frame, WXK_F1));
+    EXPECT_EQ(OpenedPage(), "") << "posted, not run at once";
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(OpenedPage(), "contents.html");
+    CloseHelp();
+
+    // Ctrl+F1 and other keys go on (the menu's accelerator takes Ctrl+F1).
+    EXPECT_FALSE(PressKey(frame, WXK_F1, wxMOD_CONTROL));
+    EXPECT_FALSE(PressKey(frame, 'A'));
+    EXPECT_FALSE(PressKey(frame, WXK_RETURN));
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(OpenedPage(), "");
+
+    // While a modal dialog has the window disabled every key goes on.
+    frame->Disable();
+    EXPECT_FALSE(PressKey(frame, WXK_ESCAPE));
+    EXPECT_FALSE(PressKey(frame, WXK_F1));
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_FALSE(Destroyed(frame));
+    EXPECT_EQ(OpenedPage(), "");
+    frame->Enable();
+
+    // Esc: Exit is posted; it closes the window, which saves the preferences.
+    EXPECT_TRUE(PressKey(frame, WXK_ESCAPE));
+    EXPECT_FALSE(Destroyed(frame));
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_TRUE(Destroyed(frame));
+    EXPECT_TRUE(wxFileName::FileExists(PreferencesFolder() + "/Ostrabel.ini"));
+    EXPECT_TRUE(TestLog().Errors().empty()) << TestLog().Dump();
+}
+
+TEST_F(MainFrameTest, HelpSectionsAndUnknownTopics)
+{
+    MainFrame* frame = NewFrame();
+    frame->Show();
+
+    // View Help (menu, Ctrl+F1) and the Help button: section 1, after the
+    // controls were read.
+    frame->latText->ChangeValue("-12.5");
+    Click(frame->helpButton);
+    EXPECT_EQ(frame->lat, -12.5);
+    EXPECT_EQ(OpenedPage(), "general.html");
+    CloseHelp();
+    Menu(frame, wxID_HELP);
+    EXPECT_EQ(OpenedPage(), "general.html");
+    CloseHelp();
+    Menu(frame, MainFrame::ID_MENU_LICENCE);
+    EXPECT_EQ(OpenedPage(), "licence.html");
+    CloseHelp();
+
+    struct Case
+    {
+        int context;
+        const char* page; // "" = nothing shown
+    };
+    const Case cases[] = {
+        {0, "contents.html"},  {1, "general.html"},   {2, "licence.html"},
+        {3, "topics.html"} /* no such section: the index */, {4, "amg.html"},
+        {5, "missinghgt.html"}, {6, ""}, {-1, ""}, {-7, ""}, {1000, ""},
+    };
+    for (const Case& c : cases)
+    {
+        TestLog().Clear();
+        frame->helpContext = c.context;
+        Menu(frame, wxID_HELP_CONTEXT);
+        EXPECT_EQ(OpenedPage(), c.page) << c.context;
+        const bool unknown = *c.page == 0;
+        EXPECT_EQ(TestLog().HasError(wxString::Format("Unknown Help Topic %i.", c.context),
+                                     "MainFrame::OnHelpContext"),
+                  unknown)
+            << c.context << "\n" << TestLog().Dump();
+        EXPECT_EQ(TestLog().Errors().size(), unknown ? 1u : 0u) << c.context;
+        CloseHelp();
+    }
+}
+
+TEST_F(MainFrameTest, HelpFallsBackToTheIndexAndShowsNothingWithoutABook)
+{
+    MainApp& app = GetMainApp();
+    MainFrame* frame = NewFrame();
+    TempDir dir;
+    WriteSmallBook(dir);
+    wxHelpControllerBase* saved = app.helpController;
+
+    HelpBookController small;
+    ASSERT_TRUE(small.Initialize(dir.File("book")));
+    app.helpController = &small;
+    for (int id : {int(wxID_HELP), MainFrame::ID_MENU_LICENCE})
+    {
+        Menu(frame, id);
+        ASSERT_NE(small.GetHelpWindow(), nullptr) << id;
+        EXPECT_EQ(PageOf(small.GetHelpWindow()->GetHtmlWindow()->GetOpenedPage()), "index.html") << id;
+        small.Quit();
+        Pump(30);
+    }
+
+    HelpBookController none;
+    EXPECT_FALSE(none.Initialize(dir.File("Ostrabel")));
+    app.helpController = &none;
+    Menu(frame, wxID_HELP);
+    Menu(frame, MainFrame::ID_MENU_LICENCE);
+    frame->helpContext = 0;
+    Menu(frame, wxID_HELP_CONTEXT);
+    frame->helpContext = 4;
+    Menu(frame, wxID_HELP_CONTEXT);
+    EXPECT_EQ(none.GetFrame(), nullptr) << "no help window at all";
+
+    app.helpController = saved;
+    EXPECT_TRUE(TestLog().Errors().empty()) << TestLog().Dump();
+}
+
+TEST_F(MainFrameTest, AboutFromTheMenu)
+{
+    MainFrame* frame = NewFrame();
+    bool splash = true;
+    wxWindow* parent = nullptr;
+    wxString version;
+    DialogRecorder recorder([&](wxDialog* dialog, const ShownDialog&) {
+        if (AboutDialog* about = dynamic_cast<AboutDialog*>(dialog))
+        {
+            splash = about->splash;
+            parent = about->GetParent();
+            version = about->versionText;
+        }
+        return int(wxID_OK);
+    });
+    Menu(frame, wxID_ABOUT);
+    ASSERT_EQ(recorder.shown.size(), 1u);
+    EXPECT_EQ(recorder.shown[0].className, "AboutDialog");
+    EXPECT_EQ(recorder.shown[0].title, "About Ostrabel...");
+    EXPECT_FALSE(splash);
+    EXPECT_EQ(parent, frame);
+    EXPECT_EQ(version, "Ostrabel version 2.0");
+}
+
+TEST_F(MainFrameTest, CloseSavesThePreferencesAndDropsTheNotification)
+{
+    MainFrame* frame = NewFrame();
+    frame->Show();
+    frame->siteName = "Closing Hill";
+    EXPECT_FALSE(wxFileName::FileExists(PreferencesFolder() + "/Ostrabel.ini"));
+    Click(frame->quitButton);
+    EXPECT_TRUE(Destroyed(frame));
+    EXPECT_EQ(frame->notification, nullptr);
+    const std::string saved = ReadBytes(PreferencesFolder() + "/Ostrabel.ini");
+    EXPECT_NE(saved.find("SName=Closing Hill\n"), std::string::npos) << saved;
+    EXPECT_TRUE(TestLog().Errors().empty()) << TestLog().Dump();
+}
+
+TEST_F(MainFrameTest, CloseWhileAJobRunsNeverTakesTheFrameFromUnderIt)
+{
+    MainFrame* frame = NewFrame();
+    frame->Show();
+    const wxString ini = PreferencesFolder() + "/Ostrabel.ini";
+
+    // A close that can be refused is refused, with a message; nothing else
+    // happens.
+    frame->SetWorkerRunning(true);
+    EXPECT_FALSE(frame->Close(false));
+    EXPECT_FALSE(Destroyed(frame));
+    EXPECT_NE(frame->notification, nullptr);
+    EXPECT_FALSE(wxFileName::FileExists(ini));
+    {
+        wxCriticalSectionLocker lock(frame->cancelLock);
+        EXPECT_FALSE(frame->cancelRequested);
+    }
+    const std::vector<wxString> warnings = TestLog().Texts(wxLOG_Warning);
+    ASSERT_EQ(warnings.size(), 1u) << TestLog().Dump();
+    EXPECT_TRUE(warnings[0].StartsWith("A horizon calculation is still running.")) << warnings[0];
+
+    // A close that cannot be refused stops the job and waits for its end.
+    // (An active event loop, as in the program: without one the progress
+    // dialog makes its own, which dies with it.)
+    wxGUIEventLoop loop;
+    wxEventLoopActivator activate(&loop);
+    // The stand-in job finishes a while after it has seen the cancel flag
+    // and, as the real one, tells the frame last.
+    frame->progressDialog = new wxGenericProgressDialog("Progress", "Processing...", 100, frame,
+                                                        wxPD_CAN_ABORT | wxPD_APP_MODAL);
+    frame->progressTimer.StartOnce(200);
+    wxBeginBusyCursor();
+    std::atomic<bool> sawCancel{false}, ended{false};
+    std::thread job([&] {
+        for (int i = 0; i < 1000 && !sawCancel; ++i)
+        {
+            {
+                wxCriticalSectionLocker lock(frame->cancelLock);
+                sawCancel = frame->cancelRequested;
+            }
+            wxMilliSleep(5);
+        }
+        wxMilliSleep(300);
+        ended = true;
+        frame->SetWorkerRunning(false);
+    });
+    wxStopWatch watch;
+    EXPECT_TRUE(frame->Close(true));
+    const long waited = watch.Time();
+    EXPECT_TRUE(ended) << "the window waited for the job";
+    job.join();
+    EXPECT_TRUE(sawCancel);
+    EXPECT_GE(waited, 300);
+    EXPECT_TRUE(Destroyed(frame));
+    EXPECT_EQ(frame->progressDialog, nullptr);
+    EXPECT_FALSE(frame->progressTimer.IsRunning());
+    EXPECT_FALSE(wxIsBusy());
+    EXPECT_TRUE(wxFileName::FileExists(ini)) << "saved once the job had ended";
+    Pump(50);
+}
+
+TEST_F(MainFrameTest, LayoutReadsWell)
+{
+    MainFrame* frame = NewFrame();
+    frame->siteName = "Sydney Observatory";
+    frame->lat = -33.8688;
+    frame->lon = 151.2093;
+    frame->siteAlt = 43;
+    frame->antennaHeight = 10;
+    frame->startKm = 0.05;
+    frame->endKm = 50;
+    PaintWait painted(frame->panel);
+    frame->Show();
+    frame->SetStatusText("Processing complete.");
+    ASSERT_TRUE(painted.Wait());
+
+    const wxImage shot = RenderWindow(frame);
+    ASSERT_TRUE(shot.IsOk());
+    if (const char* path = std::getenv("OSTRABEL_MAINFRAME_SCREENSHOT"))
+        shot.SaveFile(path, wxBITMAP_TYPE_PNG);
+
+    // Every control lies inside the panel and inside its group's box, and no
+    // two controls overlap.
+    const wxRect inside(wxPoint(0, 0), frame->panel->GetClientSize());
+    std::vector<wxWindow*> controls, boxes;
+    for (wxWindow* child : frame->panel->GetChildren())
+        (dynamic_cast<wxStaticBox*>(child) ? boxes : controls).push_back(child);
+    ASSERT_EQ(boxes.size(), 4u);
+    for (wxWindow* c : controls)
+    {
+        const wxRect r = c->GetRect();
+        EXPECT_TRUE(inside.Contains(r)) << c->GetLabel() << " at " << r.x << "," << r.y;
+        int in = 0;
+        for (wxWindow* b : boxes)
+            in += b->GetRect().Contains(r);
+        if (c != frame->executeButton && c != frame->quitButton && c != frame->helpButton)
+        {
+            EXPECT_EQ(in, 1) << c->GetLabel();
+        }
+        for (wxWindow* d : controls)
+        {
+            if (d != c)
+            {
+                EXPECT_FALSE(r.Intersects(d->GetRect())) << c->GetLabel() << " / " << d->GetLabel();
+            }
+        }
+    }
+    // The groups follow each other downwards without overlapping.
+    for (size_t i = 1; i < boxes.size(); ++i)
+        EXPECT_GE(boxes[i]->GetRect().GetTop(), boxes[i - 1]->GetRect().GetBottom());
+    // The buttons stand below the last group.
+    EXPECT_GT(frame->executeButton->GetRect().GetTop(), boxes.back()->GetRect().GetBottom());
+    // Labels sit level with their fields.
+    const auto middle = [](wxWindow* w) { return w->GetRect().GetTop() + w->GetRect().GetHeight() / 2; };
+    EXPECT_NEAR(middle(frame->latLabel), middle(frame->latText), 2);
+    EXPECT_NEAR(middle(frame->scanToLabel), middle(frame->scanEndText), 2);
+    EXPECT_TRUE(TestLog().Errors().empty()) << TestLog().Dump();
+}

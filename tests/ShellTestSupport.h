@@ -1,0 +1,207 @@
+// Helpers of the application shell tests: event pumping, delayed actions,
+// a recording modal-dialog hook, off-screen rendering of a window, and the
+// preferences folder of the test run.
+#pragma once
+#include "TestSupport.h"
+
+#include <dlfcn.h>
+#include <functional>
+#include <vector>
+#include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/stopwatch.h>
+#include <wx/timer.h>
+#include <wx/utils.h>
+
+// Lets events run for about `ms` milliseconds (idle processing included, so
+// windows that were destroyed are deleted).
+inline void Pump(int ms)
+{
+    wxStopWatch watch;
+    do
+    {
+        wxTheApp->Yield(true);
+        wxTheApp->ProcessIdle();
+        wxMilliSleep(5);
+    } while (watch.Time() < ms);
+}
+
+// Runs `action` once, `ms` milliseconds from now, inside whatever event loop
+// is running then.
+class Later
+{
+public:
+    Later(int ms, std::function<void()> action) : action(std::move(action))
+    {
+        timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { this->action(); });
+        timer.StartOnce(ms);
+    }
+
+private:
+    std::function<void()> action;
+    wxTimer timer;
+};
+
+// One modal dialog as the program showed it.
+struct ShownDialog
+{
+    wxString className; // e.g. "wxMessageDialog", "AboutDialog"
+    wxString title;
+    wxString message;   // message dialogs only
+    long style = 0;     // message dialogs only
+    wxString okLabel;   // message dialogs only
+    wxString cancelLabel;
+    long enteredMs = 0; // since the recorder was made
+    long leftMs = -1;   // when the dialog ended (dialogs that really ran)
+};
+
+// A modal-dialog hook for one test: every modal dialog is recorded and
+// answered by `answer`, which returns the dialog's result, or wxID_NONE to
+// let the dialog really run (the test main's last-resort hook is told to let
+// it through). Registered last, it is asked before every other hook.
+class DialogRecorder : public wxModalDialogHook
+{
+public:
+    explicit DialogRecorder(std::function<int(wxDialog*, const ShownDialog&)> answer)
+        : answer(std::move(answer)), letRun([this](wxDialog* d) { return d == running; })
+    {
+        Register();
+    }
+    ~DialogRecorder() override { Unregister(); }
+
+    std::vector<ShownDialog> shown;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        ShownDialog d;
+        d.className = wxString(typeid(*dialog).name());
+        // The plain class name without the compiler's length prefix.
+        while (!d.className.empty() && wxIsdigit(d.className[0]))
+            d.className.erase(0, 1);
+        d.title = dialog->GetTitle();
+        if (wxMessageDialog* m = dynamic_cast<wxMessageDialog*>(dialog))
+        {
+            d.className = "wxMessageDialog";
+            d.message = m->GetMessage();
+            d.style = m->GetMessageDialogStyle();
+            d.okLabel = m->GetOKLabel();
+            d.cancelLabel = m->GetCancelLabel();
+        }
+        d.enteredMs = watch.Time();
+        shown.push_back(d);
+        const int result = answer(dialog, shown.back());
+        if (result == wxID_NONE)
+            running = dialog;
+        return result;
+    }
+    void Exit(wxDialog* dialog) override
+    {
+        if (dialog == running)
+        {
+            running = nullptr;
+            for (auto it = shown.rbegin(); it != shown.rend(); ++it)
+                if (it->leftMs < 0)
+                {
+                    it->leftMs = watch.Time();
+                    break;
+                }
+        }
+    }
+
+private:
+    std::function<int(wxDialog*, const ShownDialog&)> answer;
+    wxDialog* running = nullptr;
+    RealModalDialogs letRun;
+    wxStopWatch watch;
+};
+
+// Makes `target` the active log target while it lives (the capturing log of
+// the run comes back afterwards).
+class ActiveLog
+{
+public:
+    explicit ActiveLog(wxLog* target) : target(target) { previous = wxLog::SetActiveTarget(target); }
+    ~ActiveLog()
+    {
+        wxLog::SetActiveTarget(previous);
+        delete target;
+    }
+    ActiveLog(const ActiveLog&) = delete;
+    ActiveLog& operator=(const ActiveLog&) = delete;
+
+private:
+    wxLog* target;
+    wxLog* previous;
+};
+
+// What the window draws, rendered by GTK into an image of our own (windows
+// of other tests on the same display cannot cover it). The GTK and cairo
+// calls are looked up at run time: the program links them only through
+// wxWidgets.
+inline wxImage RenderWindow(wxWindow* window)
+{
+    using SurfaceCreate = void* (*)(int, int, int);
+    using Create = void* (*)(void*);
+    using Draw = void (*)(void*, void*);
+    using Release = void (*)(void*);
+    using Data = unsigned char* (*)(void*);
+    using Stride = int (*)(void*);
+    const auto sym = [](const char* name) { return dlsym(RTLD_DEFAULT, name); };
+    auto surfaceCreate = reinterpret_cast<SurfaceCreate>(sym("cairo_image_surface_create"));
+    auto create = reinterpret_cast<Create>(sym("cairo_create"));
+    auto draw = reinterpret_cast<Draw>(sym("gtk_widget_draw"));
+    auto destroy = reinterpret_cast<Release>(sym("cairo_destroy"));
+    auto flush = reinterpret_cast<Release>(sym("cairo_surface_flush"));
+    auto surfaceDestroy = reinterpret_cast<Release>(sym("cairo_surface_destroy"));
+    auto data = reinterpret_cast<Data>(sym("cairo_image_surface_get_data"));
+    auto stride = reinterpret_cast<Stride>(sym("cairo_image_surface_get_stride"));
+    if (!surfaceCreate || !create || !draw || !destroy || !flush || !surfaceDestroy || !data || !stride)
+        return wxImage();
+    const wxSize size = window->GetSize();
+    const int w = size.GetWidth(), h = size.GetHeight();
+    void* surface = surfaceCreate(1 /* CAIRO_FORMAT_RGB24 */, w, h);
+    void* cr = create(surface);
+    draw(window->GetHandle(), cr);
+    destroy(cr);
+    flush(surface);
+    wxImage image(w, h);
+    const unsigned char* bytes = data(surface);
+    const int step = stride(surface);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const unsigned char* p = bytes + y * step + x * 4; // B, G, R, unused (little-endian)
+            image.SetRGB(x, y, p[2], p[1], p[0]);
+        }
+    surfaceDestroy(surface);
+    return image;
+}
+
+// The preferences folder of the test run ($XDG_CONFIG_HOME/Ostrabel).
+inline wxString PreferencesFolder()
+{
+    wxString base;
+    wxGetEnv("XDG_CONFIG_HOME", &base);
+    return base + "/Ostrabel";
+}
+
+// Removes the preferences folder, so that the next window starts as on a
+// first run.
+inline void ForgetPreferences()
+{
+    if (wxFileName::DirExists(PreferencesFolder()))
+        wxFileName::Rmdir(PreferencesFolder(), wxPATH_RMDIR_RECURSIVE);
+}
+
+// Writes a preferences file by hand.
+inline void WritePreferences(const std::string& text)
+{
+    wxFileName::Mkdir(PreferencesFolder(), 0755, wxPATH_MKDIR_FULL);
+    EXPECT_TRUE(WriteBytes(PreferencesFolder() + "/Ostrabel.ini", text));
+}
