@@ -12,7 +12,7 @@
 
 MainApp::MainApp()
     : appName("Ostrabel"), vendorName("Velmora Software"), versionText("Ostrabel version 2.0"),
-      version("2.0"), noticeText("(c) 2024 Velmora Software"),
+      version("2.0"), noticeText("(c) 2026 Velmora Software"),
       creditText("Taliska grid access: Quildorn library by Velmora Software")
 {
     homeUrl = wxString("https://") + MakerHost + "/soft/" + appName.Lower() + "/";
