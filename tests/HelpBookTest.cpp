@@ -1,6 +1,6 @@
 // The help book as the program uses it: the zipped book in the program
 // folder, read by the framework's own HTML help classes.
-#include "TestSupport.h"
+#include "ShellTestSupport.h"
 
 #include <map>
 #include <memory>
@@ -36,12 +36,6 @@ void EnsureArchiveHandler()
         wxFileSystem::AddHandler(new wxArchiveFSHandler);
         added = true;
     }
-}
-
-// The page name at the end of a book URL ("file:...htb#zip:amg.html").
-wxString PageOf(const wxString& url)
-{
-    return url.AfterLast(':').AfterLast('/');
 }
 
 wxString ReadAll(wxFileSystem& fs, const wxString& url)
