@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "Platform.h"
+
 #include <cstdio>
 #include <algorithm>
 #include <fstream>
@@ -7,7 +9,6 @@
 #include <wx/dir.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
-#include <wx/stdpaths.h>
 #include <wx/utils.h>
 
 const std::string kBOM = "\xEF\xBB\xBF";
@@ -119,7 +120,7 @@ bool WriteBytes(const wxString& path, const std::string& bytes)
 
 wxString TestProgramFolder()
 {
-    return wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath();
+    return ProgramFolder();
 }
 
 namespace
