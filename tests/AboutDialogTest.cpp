@@ -78,6 +78,7 @@ TEST_F(AboutDialogTest, TextsTitleAndBuildLine)
         ASSERT_TRUE(dialog.splashTimer);
         EXPECT_FALSE(dialog.splashTimer->IsRunning());
         EXPECT_NE(FindLabel(dialog, "by VELMORA SOFTWARE"), nullptr);
+        EXPECT_NE(FindLabel(dialog, OSTRABEL_MAKER_HOST), nullptr) << "the maker's web server";
     }
     EXPECT_TRUE(TestLog().Errors().empty()) << TestLog().Dump();
 }
