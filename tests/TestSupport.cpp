@@ -2,12 +2,9 @@
 
 #include "Platform.h"
 
-#include <cstdio>
 #include <algorithm>
 #include <fstream>
 #include <sstream>
-#include <wx/dir.h>
-#include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/utils.h>
 
