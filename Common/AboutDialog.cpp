@@ -10,8 +10,9 @@
 
 namespace
 {
-// The maker's web address shown under the maker's name.
-const char* const kMakerWebAddress = "www.velmorasoftware.example";
+// The maker's web address shown under the maker's name: the host of the
+// maker's web server, a build setting.
+const char* const kMakerWebAddress = OSTRABEL_MAKER_HOST;
 // The platform named in the build line.
 const char* const kBuildPlatform = "Linux";
 const int kSplashMilliseconds = 1000;

@@ -10,10 +10,7 @@
 class MainFrame;
 
 // The maker's web server: the product page and the version list live there.
-// A build setting (-DOSTRABEL_MAKER_HOST="host").
-#ifndef OSTRABEL_MAKER_HOST
-#define OSTRABEL_MAKER_HOST "www.velmorasoftware.example"
-#endif
+// A build setting (the CMake cache variable OSTRABEL_MAKER_HOST).
 const char* const MakerHost = OSTRABEL_MAKER_HOST;
 
 class MainApp : public wxApp

@@ -109,10 +109,8 @@ MainFrame::MainFrame()
 
     LoadPreferences();
 
-    for (wxWindow* w : std::initializer_list<wxWindow*>{taliskaLabel, taliskaText, taliskaBrowse, srtmLabel,
-                                                         srtmText, srtmBrowse, contourLabel, contourText,
-                                                         contourBrowse})
-        w->Disable();
+    // The saved source's button, its path row and the scan range; the other
+    // path rows are disabled.
     switch (demType)
     {
     case DEM_TALISKA:

@@ -2,21 +2,14 @@
 // pictures, on real windows under the virtual display.
 #include "AboutDialog.h"
 #include "Resources.h"
-#include "TestSupport.h"
+#include "ShellTestSupport.h"
 #include "TransparentStaticText.h"
 #include "wxImagePanel.h"
 
-#include <algorithm>
 #include <cstdlib>
-#include <dlfcn.h>
-#include <functional>
 #include <vector>
-#include <wx/app.h>
 #include <wx/display.h>
 #include <wx/frame.h>
-#include <wx/stopwatch.h>
-#include <wx/timer.h>
-#include <wx/utils.h>
 
 namespace
 {
@@ -24,98 +17,6 @@ const char* const kApp = "Ostrabel";
 const char* const kVersion = "Ostrabel version 2.0";
 const char* const kNotice = "(c) 2024 Velmora Software";
 const char* const kCredit = "Taliska grid access: Quildorn library";
-
-// Lets events run for about `ms` milliseconds.
-void Pump(int ms)
-{
-    wxStopWatch watch;
-    do
-    {
-        wxTheApp->Yield(true);
-        wxMilliSleep(5);
-    } while (watch.Time() < ms);
-}
-
-// Counts the paint events of some windows (each counter is bound after the
-// window's own painter, so it is asked first and passes the event on).
-class PaintWatch
-{
-public:
-    explicit PaintWatch(std::vector<wxWindow*> windows) : windows(std::move(windows)), counts(this->windows.size())
-    {
-        for (size_t i = 0; i < this->windows.size(); ++i)
-            this->windows[i]->Bind(wxEVT_PAINT, [this, i](wxPaintEvent& event) {
-                ++counts[i];
-                sinceLastPaint.Start();
-                event.Skip();
-            });
-    }
-    void Reset() { std::fill(counts.begin(), counts.end(), 0); }
-    // Lets events run until every window has been painted and no paint has
-    // come for a while (at most 5 s): the windows then stand at their final
-    // size and place.
-    bool Wait()
-    {
-        wxStopWatch watch;
-        while (watch.Time() < 5000)
-        {
-            if (std::all_of(counts.begin(), counts.end(), [](int n) { return n > 0; }) &&
-                sinceLastPaint.Time() > 250)
-                return true;
-            wxTheApp->Yield(true);
-            wxMilliSleep(5);
-        }
-        return false;
-    }
-
-private:
-    std::vector<wxWindow*> windows;
-    std::vector<int> counts;
-    wxStopWatch sinceLastPaint;
-};
-
-// What the window draws, rendered by GTK into an image of our own rather than
-// read back from the screen, where windows of other tests on the same display
-// may cover it. The GTK and cairo calls are looked up at run time: the
-// program links them only through wxWidgets.
-wxImage Render(wxWindow* window)
-{
-    using SurfaceCreate = void* (*)(int, int, int);
-    using Create = void* (*)(void*);
-    using Draw = void (*)(void*, void*);
-    using Release = void (*)(void*);
-    using Data = unsigned char* (*)(void*);
-    using Stride = int (*)(void*);
-    const auto sym = [](const char* name) { return dlsym(RTLD_DEFAULT, name); };
-    auto surfaceCreate = reinterpret_cast<SurfaceCreate>(sym("cairo_image_surface_create"));
-    auto create = reinterpret_cast<Create>(sym("cairo_create"));
-    auto draw = reinterpret_cast<Draw>(sym("gtk_widget_draw"));
-    auto destroy = reinterpret_cast<Release>(sym("cairo_destroy"));
-    auto flush = reinterpret_cast<Release>(sym("cairo_surface_flush"));
-    auto surfaceDestroy = reinterpret_cast<Release>(sym("cairo_surface_destroy"));
-    auto data = reinterpret_cast<Data>(sym("cairo_image_surface_get_data"));
-    auto stride = reinterpret_cast<Stride>(sym("cairo_image_surface_get_stride"));
-    if (!surfaceCreate || !create || !draw || !destroy || !flush || !surfaceDestroy || !data || !stride)
-        return wxImage();
-    const wxSize size = window->GetSize();
-    const int w = size.GetWidth(), h = size.GetHeight();
-    void* surface = surfaceCreate(1 /* CAIRO_FORMAT_RGB24 */, w, h);
-    void* cr = create(surface);
-    draw(window->GetHandle(), cr);
-    destroy(cr);
-    flush(surface);
-    wxImage image(w, h);
-    const unsigned char* bytes = data(surface);
-    const int step = stride(surface);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-        {
-            const unsigned char* p = bytes + y * step + x * 4; // B, G, R, unused (little-endian)
-            image.SetRGB(x, y, p[2], p[1], p[0]);
-        }
-    surfaceDestroy(surface);
-    return image;
-}
 
 int ColourDistance(const wxImage& a, int ax, int ay, const wxImage& b, int bx, int by)
 {
@@ -139,22 +40,6 @@ TransparentStaticText* FindLabel(AboutDialog& dialog, const wxString& text)
             return label;
     return nullptr;
 }
-
-// Runs `action` once, `ms` milliseconds from now, inside whatever event loop
-// is running then.
-class Later
-{
-public:
-    Later(int ms, std::function<void()> action) : action(std::move(action))
-    {
-        timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { this->action(); });
-        timer.StartOnce(ms);
-    }
-
-private:
-    std::function<void()> action;
-    wxTimer timer;
-};
 
 bool IsAbout(wxDialog* dialog)
 {
@@ -193,6 +78,7 @@ TEST_F(AboutDialogTest, TextsTitleAndBuildLine)
         ASSERT_TRUE(dialog.splashTimer);
         EXPECT_FALSE(dialog.splashTimer->IsRunning());
         EXPECT_NE(FindLabel(dialog, "by VELMORA SOFTWARE"), nullptr);
+        EXPECT_NE(FindLabel(dialog, OSTRABEL_MAKER_HOST), nullptr) << "the maker's web server";
     }
     EXPECT_TRUE(TestLog().Errors().empty()) << TestLog().Dump();
 }
@@ -303,7 +189,7 @@ TEST_F(AboutDialogTest, LabelsShowTheBackgroundAroundTheirLetters)
     PaintWatch watch(painted);
     dialog.Show();
     ASSERT_TRUE(watch.Wait());
-    const wxImage shot = Render(&dialog);
+    const wxImage shot = RenderWindow(&dialog);
     ASSERT_TRUE(shot.IsOk());
     if (const char* path = std::getenv("OSTRABEL_ABOUT_SCREENSHOT"))
         shot.SaveFile(path, wxBITMAP_TYPE_PNG);
@@ -357,7 +243,7 @@ TEST_F(AboutDialogTest, ImagePanelStretchesItsPicture)
 
     auto expectQuarters = [&](const char* when) {
         ASSERT_TRUE(watch.Wait()) << when;
-        const wxImage shot = Render(panel);
+        const wxImage shot = RenderWindow(panel);
         const int w = shot.GetWidth(), h = shot.GetHeight();
         ASSERT_GT(w, 100) << when;
         const wxPoint centres[4] = {{w / 4, h / 4}, {3 * w / 4, h / 4}, {w / 4, 3 * h / 4}, {3 * w / 4, 3 * h / 4}};
@@ -379,7 +265,7 @@ TEST_F(AboutDialogTest, ImagePanelStretchesItsPicture)
     panel->stretch = false;
     panel->Refresh();
     ASSERT_TRUE(watch.Wait());
-    const wxImage shot = Render(panel);
+    const wxImage shot = RenderWindow(panel);
     EXPECT_EQ(shot.GetRed(10, 7), 255);
     EXPECT_EQ(shot.GetBlue(30, 22), 255);
     EXPECT_EQ(shot.GetGreen(30, 22), 255);

@@ -5,7 +5,6 @@
 #include "TestSupport.h"
 
 #include <cmath>
-#include <locale.h>
 #include <wx/utils.h>
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
@@ -73,17 +72,16 @@ TEST(CNumber, WholeTextNumbers)
 
 TEST(CNumber, FormatIgnoresTheThreadLocale)
 {
-    locale_t de = newlocale(LC_ALL_MASK, "de_DE.UTF-8", (locale_t)0);
-    if (!de)
-        de = newlocale(LC_NUMERIC_MASK, "fr_FR.UTF-8", (locale_t)0);
-    if (!de)
-        GTEST_SKIP() << "no decimal-comma locale installed";
-    locale_t old = uselocale(de);
-    std::string s = FormatC("%4.2f", 3.14159);
+    std::string s;
     double v = 0;
-    bool ok = ParseNumberPrefix("2.5", v);
-    uselocale(old);
-    freelocale(de);
+    bool ok = false;
+    {
+        ThreadLocale comma("de_DE.UTF-8");
+        if (!comma.Active())
+            GTEST_SKIP() << "no decimal-comma locale installed";
+        s = FormatC("%4.2f", 3.14159);
+        ok = ParseNumberPrefix("2.5", v);
+    }
     EXPECT_EQ(s, "3.14");
     EXPECT_TRUE(ok);
     EXPECT_EQ(v, 2.5);

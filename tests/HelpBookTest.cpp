@@ -1,12 +1,11 @@
 // The help book as the program uses it: the zipped book in the program
 // folder, read by the framework's own HTML help classes.
-#include "TestSupport.h"
+#include "ShellTestSupport.h"
 
 #include <map>
 #include <memory>
 #include <set>
 #include <wx/filename.h>
-#include <wx/fs_arc.h>
 #include <wx/filesys.h>
 #include <wx/html/helpctrl.h>
 #include <wx/html/helpdata.h>
@@ -27,22 +26,6 @@ const std::map<int, wxString> kSections = {
     {0, "contents.html"}, {1, "general.html"}, {2, "licence.html"},
     {4, "amg.html"},      {5, "missinghgt.html"}, {-1, "topics.html"},
 };
-
-void EnsureArchiveHandler()
-{
-    static bool added = false;
-    if (!added)
-    {
-        wxFileSystem::AddHandler(new wxArchiveFSHandler);
-        added = true;
-    }
-}
-
-// The page name at the end of a book URL ("file:...htb#zip:amg.html").
-wxString PageOf(const wxString& url)
-{
-    return url.AfterLast(':').AfterLast('/');
-}
 
 wxString ReadAll(wxFileSystem& fs, const wxString& url)
 {
@@ -81,7 +64,8 @@ protected:
     void SetUp() override
     {
         LogTest::SetUp();
-        EnsureArchiveHandler();
+        // The book is read through the archive handler that the test
+        // application registered at start-up, as the program does.
         ASSERT_TRUE(wxFileName::FileExists(kBook)) << kBook;
         bookUrl = wxFileSystem::FileNameToURL(wxFileName(kBook));
         ASSERT_TRUE(data.AddBook(bookUrl)) << TestLog().Dump();

@@ -24,12 +24,6 @@
 
 namespace
 {
-// The page at the end of a help URL ("file:...htb#zip:amg.html").
-wxString PageOf(const wxString& url)
-{
-    return url.AfterLast(':').AfterLast('/');
-}
-
 // The page the help window shows; empty while no help window is open.
 wxString OpenedPage()
 {
@@ -95,37 +89,6 @@ void WriteSmallBook(const TempDir& dir)
     dir.Write("index.html", "<html><head><title>Index</title></head><body>Index</body></html>\n");
 }
 
-// Lets events run until the window has been painted and no paint has come
-// for a while (at most 5 s).
-class PaintWait
-{
-public:
-    explicit PaintWait(wxWindow* window) : window(window) { window->Bind(wxEVT_PAINT, &PaintWait::OnPaint, this); }
-    ~PaintWait() { window->Unbind(wxEVT_PAINT, &PaintWait::OnPaint, this); }
-    bool Wait()
-    {
-        wxStopWatch watch;
-        while (watch.Time() < 5000)
-        {
-            if (paints > 0 && sinceLast.Time() > 250)
-                return true;
-            wxTheApp->Yield(true);
-            wxMilliSleep(5);
-        }
-        return false;
-    }
-
-private:
-    void OnPaint(wxPaintEvent& event)
-    {
-        ++paints;
-        sinceLast.Start();
-        event.Skip();
-    }
-    wxWindow* window;
-    int paints = 0;
-    wxStopWatch sinceLast;
-};
 } // namespace
 
 class MainFrameTest : public LogTest
@@ -658,7 +621,7 @@ TEST_F(MainFrameTest, LayoutReadsWell)
     frame->antennaHeight = 10;
     frame->startKm = 0.05;
     frame->endKm = 50;
-    PaintWait painted(frame->panel);
+    PaintWatch painted({frame->panel});
     frame->Show();
     frame->SetStatusText("Processing complete.");
     ASSERT_TRUE(painted.Wait());

@@ -5,7 +5,6 @@
 #include "ShellTestSupport.h"
 #include "vmxFileCommon.h"
 
-#include <locale.h>
 #include <sys/stat.h>
 #include <wx/stdpaths.h>
 #include <wx/weakref.h>
@@ -109,13 +108,10 @@ TEST_F(PreferencesTest, SavedFileAndTheRoundTrip)
     frame->obstructionsFile = dir.File("towers.kml");   // not kept
 
     // Numbers keep their full stop under a decimal-comma locale.
-    locale_t comma = newlocale(LC_ALL_MASK, "de_DE.UTF-8", (locale_t)0);
-    locale_t old = comma ? uselocale(comma) : (locale_t)0;
-    const bool saved = frame->SavePreferences();
-    if (comma)
+    bool saved = false;
     {
-        uselocale(old);
-        freelocale(comma);
+        ThreadLocale comma("de_DE.UTF-8");
+        saved = frame->SavePreferences();
     }
     ASSERT_TRUE(saved);
 

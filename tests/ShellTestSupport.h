@@ -1,9 +1,11 @@
 // Helpers of the application shell tests: event pumping, delayed actions,
-// a recording modal-dialog hook, off-screen rendering of a window, and the
-// preferences folder of the test run.
+// waiting for paints, a recording modal-dialog hook, off-screen rendering of
+// a window, help pages, and the preferences folder of the test run.
 #pragma once
+#include "MainFrame.h"
 #include "TestSupport.h"
 
+#include <algorithm>
 #include <dlfcn.h>
 #include <functional>
 #include <vector>
@@ -17,6 +19,7 @@
 #include <wx/stopwatch.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
 // Lets events run for about `ms` milliseconds (idle processing included, so
 // windows that were destroyed are deleted).
@@ -45,6 +48,61 @@ public:
 private:
     std::function<void()> action;
     wxTimer timer;
+};
+
+// Counts the paint events of some windows (each counter is bound after the
+// window's own painter, so it is asked first and passes the event on).
+class PaintWatch
+{
+public:
+    explicit PaintWatch(const std::vector<wxWindow*>& windows) : counts(windows.size())
+    {
+        for (wxWindow* window : windows)
+        {
+            this->windows.emplace_back(window);
+            window->Bind(wxEVT_PAINT, &PaintWatch::OnPaint, this);
+        }
+    }
+    ~PaintWatch()
+    {
+        for (wxWeakRef<wxWindow>& window : windows)
+            if (window)
+                window->Unbind(wxEVT_PAINT, &PaintWatch::OnPaint, this);
+    }
+    PaintWatch(const PaintWatch&) = delete;
+    PaintWatch& operator=(const PaintWatch&) = delete;
+
+    void Reset() { std::fill(counts.begin(), counts.end(), 0); }
+    // Lets events run until every window has been painted and no paint has
+    // come for a while (at most 5 s): the windows then stand at their final
+    // size and place.
+    bool Wait()
+    {
+        wxStopWatch watch;
+        while (watch.Time() < 5000)
+        {
+            if (std::all_of(counts.begin(), counts.end(), [](int n) { return n > 0; }) &&
+                sinceLastPaint.Time() > 250)
+                return true;
+            wxTheApp->Yield(true);
+            wxMilliSleep(5);
+        }
+        return false;
+    }
+
+private:
+    void OnPaint(wxPaintEvent& event)
+    {
+        for (size_t i = 0; i < windows.size(); ++i)
+            if (windows[i].get() == event.GetEventObject())
+                ++counts[i];
+        sinceLastPaint.Start();
+        event.Skip();
+    }
+
+    std::vector<wxWeakRef<wxWindow>> windows;
+    std::vector<int> counts;
+    wxStopWatch sinceLastPaint;
 };
 
 // One modal dialog as the program showed it.
@@ -183,12 +241,17 @@ inline wxImage RenderWindow(wxWindow* window)
     return image;
 }
 
-// The preferences folder of the test run ($XDG_CONFIG_HOME/Ostrabel).
+// The page at the end of a help URL ("file:...htb#zip:amg.html").
+inline wxString PageOf(const wxString& url)
+{
+    return url.AfterLast(':').AfterLast('/');
+}
+
+// The folder of the preferences file ($XDG_CONFIG_HOME/Ostrabel in the test
+// run).
 inline wxString PreferencesFolder()
 {
-    wxString base;
-    wxGetEnv("XDG_CONFIG_HOME", &base);
-    return base + "/Ostrabel";
+    return wxFileName(MainFrame::PreferencesFile()).GetPath();
 }
 
 // Removes the preferences folder, so that the next window starts as on a

@@ -5,6 +5,7 @@
 #include "MainApp.h"
 #include "TestSupport.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>

@@ -1,13 +1,11 @@
 #include "TestSupport.h"
 
-#include <cstdio>
+#include "Platform.h"
+
 #include <algorithm>
 #include <fstream>
 #include <sstream>
-#include <wx/dir.h>
-#include <wx/filefn.h>
 #include <wx/filename.h>
-#include <wx/stdpaths.h>
 #include <wx/utils.h>
 
 const std::string kBOM = "\xEF\xBB\xBF";
@@ -119,7 +117,7 @@ bool WriteBytes(const wxString& path, const std::string& bytes)
 
 wxString TestProgramFolder()
 {
-    return wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath();
+    return ProgramFolder();
 }
 
 namespace
