@@ -4,11 +4,9 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
-#include <cstdio>
 #include <cwchar>
 #include <memory>
 #include <wx/convauto.h>
-#include <wx/ffile.h>
 #include <wx/log.h>
 #include <wx/txtstrm.h>
 #include <wx/wfstream.h>
@@ -97,6 +95,41 @@ private:
     std::unique_ptr<wxFileInputStream> file;
     std::unique_ptr<wxTextInputStream> text;
 };
+
+// Reads a line-oriented GIS file into `list`: every line goes to
+// addLine(line, stream), which returns true when the load must stop and may
+// read continuation lines from the stream itself. The list is closed with a
+// break; a load that stopped, failed to read or gave no records leaves the
+// list empty and false is returned.
+template <typename AddLine>
+bool ReadTextFile(MapList& list, const wxString& name, AddLine addLine)
+{
+    TextFileReader reader(name);
+    if (!reader.IsOpen())
+    {
+        vmFileCommon::OpenFailedMessage(name);
+        return false;
+    }
+    bool stop = addLine(reader.ReadLine(), reader.Stream());
+    while (reader.More() && !stop)
+        stop = addLine(reader.ReadLine(), reader.Stream());
+    list.AddBreak();
+
+    bool failed = stop;
+    if (!failed && reader.ReadFailed())
+    {
+        vmFileCommon::FileReadErrorMessage(name);
+        failed = true;
+    }
+    if (!failed && !list.empty())
+        return true;
+    if (!list.empty())
+    {
+        list.clear();
+        list.fileName.clear();
+    }
+    return false;
+}
 
 const char kEOL[] = "\r\n";
 } // namespace
@@ -198,10 +231,9 @@ void MapList::PlacePoint(const MapPoint& point)
     }
     else if (pointType == MP_CIRCLE)
     {
-        AddBreak();
+        // A circle stands between breaks of its own.
         AddCircle(point.lat, point.lon, radius, point.colour, point.name, point.alt,
                   point.altitudeRef);
-        AddBreak();
     }
     else
     {
@@ -278,31 +310,8 @@ bool MapList::AddFromString(const wxString& input)
 bool MapList::LoadMapListText(const wxString& name)
 {
     BeginLoad(name);
-    TextFileReader reader(name);
-    if (!reader.IsOpen())
-    {
-        vmFileCommon::OpenFailedMessage(name);
-        return false;
-    }
-    bool stop = AddFromString(reader.ReadLine());
-    while (reader.More() && !stop)
-        stop = AddFromString(reader.ReadLine());
-    AddBreak();
-
-    bool failed = stop;
-    if (!failed && reader.ReadFailed())
-    {
-        vmFileCommon::FileReadErrorMessage(name);
-        failed = true;
-    }
-    if (!failed && !empty())
-        return true;
-    if (!empty())
-    {
-        clear();
-        fileName.clear();
-    }
-    return false;
+    return ReadTextFile(*this, name,
+                        [this](const wxString& line, wxTextInputStream&) { return AddFromString(line); });
 }
 
 void MapList::SaveMapListText(const wxString& name, const wxString& header)
@@ -438,32 +447,9 @@ bool MapList::LoadAMGFile(const wxString& name)
     hub.alt = ALT_NO_DATA;
     hub.altitudeRef = ALTREF_AMSL;
     datum = DATUM_GDA94;
-
-    TextFileReader reader(name);
-    if (!reader.IsOpen())
-    {
-        vmFileCommon::OpenFailedMessage(name);
-        return false;
-    }
-    bool stop = AddFromAMGString(reader.ReadLine(), reader.Stream());
-    while (reader.More() && !stop)
-        stop = AddFromAMGString(reader.ReadLine(), reader.Stream());
-    AddBreak();
-
-    bool failed = stop;
-    if (!failed && reader.ReadFailed())
-    {
-        vmFileCommon::FileReadErrorMessage(name);
-        failed = true;
-    }
-    if (!failed && !empty())
-        return true;
-    if (!empty())
-    {
-        clear();
-        fileName.clear();
-    }
-    return false;
+    return ReadTextFile(*this, name, [this](const wxString& line, wxTextInputStream& stream) {
+        return AddFromAMGString(line, stream);
+    });
 }
 
 bool MapList::AddFromAMGString(const wxString& input, wxTextInputStream& stream)
