@@ -325,30 +325,7 @@ void MapList::SaveMapListText(const wxString& name, const wxString& header)
     out.Write("\xEF\xBB\xBF", 3);
     altitudeRef = ALTREF_AMSL;
 
-    // Header: one comment line per line of the text. The text is split at
-    // its line ends as they stand, so no quote can join two lines and leave
-    // the second uncommented.
-    wxString text = header;
-    text.Replace(wxS("//"), wxEmptyString);
-    if (!text.empty())
-    {
-        text.Replace(wxS("\r\n"), wxS("\n"));
-        text.Replace(wxS("\r"), wxS("\n"));
-        wxString piece;
-        size_t start = 0;
-        while (start < text.length())
-        {
-            size_t end = text.find('\n', start);
-            if (end == wxString::npos)
-                end = text.length();
-            piece = text.Mid(start, end - start);
-            vmFileCommon::TrimLeft(piece, wxS(" \t"));
-            if (!piece.empty())
-                out.Write(wxS("//") + piece + kEOL);
-            start = end + 1;
-        }
-        out.Write(kEOL, 2);
-    }
+    out.Write(vmFileCommon::HeaderComment(header));
 
     bool written = false; // a point line has been written
     wxColour colourWritten;

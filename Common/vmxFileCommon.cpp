@@ -537,6 +537,32 @@ wxString ColourToString(wxColour colour)
 }
 
 // ---------------------------------------------------------------------------
+// Header comment
+
+wxString HeaderComment(wxString header)
+{
+    header.Replace(wxS("//"), wxEmptyString);
+    if (header.empty())
+        return wxString();
+    header.Replace(wxS("\r\n"), wxS("\n"));
+    header.Replace(wxS("\r"), wxS("\n"));
+    wxString comment;
+    size_t start = 0;
+    while (start < header.length())
+    {
+        size_t end = header.find('\n', start);
+        if (end == wxString::npos)
+            end = header.length();
+        wxString line = header.Mid(start, end - start);
+        TrimLeft(line, wxS(" \t"));
+        if (!line.empty())
+            comment += wxS("//") + line + wxS("\r\n");
+        start = end + 1;
+    }
+    return comment + wxS("\r\n");
+}
+
+// ---------------------------------------------------------------------------
 // Markup and names
 
 void StripHTMLTags(wxString& text)
