@@ -197,8 +197,7 @@ int ChooseInFile(wxWindow* parent, wxString& folder, wxString wildcard, wxString
     extension.clear();
     if (title.empty())
         title = "Select Input File...";
-    if (!folder.empty())
-        ChangeWorkingFolder(folder);
+    ChangeWorkingFolder(folder);
 
     wxString fileFolder = GetFolder(fileName);
     wxString start = CheckFolder(fileFolder.empty() ? folder : fileFolder);
@@ -466,7 +465,7 @@ int NextInt(wxString& text)
     // As wcstol in base 10 reads it: white space, a sign, digits.
     size_t i = 0;
     const size_t n = text.length();
-    while (i < n && wxString(" \t\n\v\f\r").find(text[i]) != wxString::npos)
+    while (i < n && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
         ++i;
     // The sign is read and dropped: the absolute value is returned.
     if (i < n && (text[i] == '+' || text[i] == '-'))
