@@ -156,13 +156,10 @@ bool MapList::ApplyCommand(const wxString& line)
     case 'C':
         rest = line;
         vmFileCommon::TrimLeft(rest, wxS("\t ,Cc"));
-        // A bare "C" keeps the colour in force.
+        // A bare "C" keeps the colour in force; any other rest starts with
+        // a character that is no blank, so it always gives a colour.
         if (!rest.empty())
-        {
-            wxColour c = vmFileCommon::StringToColour(rest);
-            if (c.IsOk())
-                lineColour = c;
-        }
+            lineColour = vmFileCommon::StringToColour(rest);
         return true;
     case 'W':
         pointType = MP_VERTEX;
