@@ -501,11 +501,7 @@ wxString MapList::CleanKMLText(const wxString& text, bool cdata)
             size_t end = result.find("]]>");
             if (end != wxString::npos)
                 result.erase(end);
-            vmFileCommon::StripHTMLTags(result);
-            result.Replace("&amp;", "&");
-            result.Replace("&nbsp;", " ");
-            result.Replace("&lt;", "<");
-            result.Replace("&gt;", ">");
+            vmFileCommon::HTMLToText(result);
         }
     }
     result.Replace("\n", " ");

@@ -590,6 +590,15 @@ void StripHTMLTags(wxString& text)
     text = result;
 }
 
+void HTMLToText(wxString& text)
+{
+    StripHTMLTags(text);
+    text.Replace("&amp;", "&");
+    text.Replace("&nbsp;", " ");
+    text.Replace("&lt;", "<");
+    text.Replace("&gt;", ">");
+}
+
 wxString QuoteCSV(wxString text)
 {
     text.Replace("\r\n", "\n");

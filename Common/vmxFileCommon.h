@@ -59,6 +59,9 @@ wxString HeaderComment(wxString header);
 
 // Markup and names.
 void StripHTMLTags(wxString& text);
+// The plain text of a piece of HTML: StripHTMLTags, then "&amp;", "&nbsp;",
+// "&lt;" and "&gt;" turned into "&", a blank, "<" and ">", in that order.
+void HTMLToText(wxString& text);
 wxString QuoteCSV(wxString text);
 wxString EscapeHTML(wxString text);
 wxString MakeSafeFileName(wxString text);
