@@ -139,6 +139,12 @@ const char kEOL[] = "\r\n";
 
 bool MapList::ApplyCommand(const wxString& line)
 {
+    if (line.empty())
+    {
+        AddBreak();
+        newFeature = true;
+        return true;
+    }
     wxString rest;
     switch (static_cast<wxChar>(wxToupper(line[0])))
     {
@@ -247,12 +253,6 @@ bool MapList::AddFromString(const wxString& input)
 {
     wxString line = input;
     Trim(line);
-    if (line.empty())
-    {
-        AddBreak();
-        newFeature = true;
-        return false;
-    }
     if (ApplyCommand(line))
         return false;
 
@@ -431,13 +431,7 @@ bool MapList::AddFromAMGString(const wxString& input, wxTextInputStream& stream)
     static const char kFunc[] = "MapList::AddFromAMGString";
     wxString line = input;
     Trim(line);
-    if (line.empty())
-    {
-        AddBreak();
-        newFeature = true;
-        return false;
-    }
-    if (line[0] == 'D' || line[0] == 'd')
+    if (!line.empty() && (line[0] == 'D' || line[0] == 'd'))
     {
         wxString rest = line;
         vmFileCommon::TrimLeft(rest, wxS(" \t,Dd"));
