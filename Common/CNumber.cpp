@@ -1,6 +1,5 @@
 #include "CNumber.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -103,7 +102,6 @@ bool ParsePrefix(const Ch* text, double& value, const Ch** end)
     for (size_t i = 0; i < len; ++i)
         buf[i] = static_cast<char>(start[i]);
     buf[len] = '\0';
-    errno = 0;
     double v = strtod_l(buf, nullptr, CLocale());
     if (!std::isfinite(v))
         return false;

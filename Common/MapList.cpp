@@ -51,9 +51,11 @@ FileFormat FormatOf(const wxString& fileName)
     return FORMAT_MAPLIST;
 }
 
-bool IsCircleHeader(MapPointType type, bool first, MapPointType previous)
+// The header of a circle: an MP_CIRCLE record after a break or a record of
+// another type (the first record of a list counts as following a break).
+bool IsCircleHeader(MapPointType type, MapPointType previous)
 {
-    return type == MP_CIRCLE && (first || previous != MP_CIRCLE);
+    return type == MP_CIRCLE && previous != MP_CIRCLE;
 }
 } // namespace
 
@@ -206,12 +208,10 @@ void MapList::GetExtent(double& minLon, double& maxLon, double& minLat, double& 
     maxLat = 1.0;
 
     bool counted = false;
-    bool first = true;
     MapPointType previous = MP_BREAK;
     for (const MapPoint& p : *this)
     {
-        bool header = IsCircleHeader(p.type, first, previous);
-        first = false;
+        bool header = IsCircleHeader(p.type, previous);
         previous = p.type;
         if (p.type == MP_BREAK || header)
             continue;

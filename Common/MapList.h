@@ -196,8 +196,9 @@ public:
                                const MapPoint& to);
 
 private:
-    // Applies a command line (already trimmed) of the maplist command set;
-    // false when the line is not one of those commands.
+    // Applies a command line (already trimmed) of the maplist command set,
+    // in which an empty line is a break; false when the line is not one of
+    // those commands.
     bool ApplyCommand(const wxString& line);
     // Places one parsed data point as the reading state says (star, circle,
     // lone point or plain record).

@@ -71,6 +71,18 @@ bool InterpolateFlag(wxString text)
     return text[0] != '0';
 }
 
+// A style entry that holds the map list's colours as they stand.
+KMLStyle CurrentStyle(const MapList& list, const wxString& id, const wxString& styleUrl)
+{
+    KMLStyle style;
+    style.id = id;
+    style.styleUrl = styleUrl;
+    style.lineColour = list.lineColour;
+    style.labelColour = list.labelColour;
+    style.polyColour = list.polyColour;
+    return style;
+}
+
 // One child of "kml", "Document" or "Folder" that is not itself a document
 // or folder.
 bool LoadKMLLeaf(MapList& list, pugi::xml_node node)
@@ -489,11 +501,7 @@ wxString MapList::CleanKMLText(const wxString& text, bool cdata)
             size_t end = result.find("]]>");
             if (end != wxString::npos)
                 result.erase(end);
-            vmFileCommon::StripHTMLTags(result);
-            result.Replace("&amp;", "&");
-            result.Replace("&nbsp;", " ");
-            result.Replace("&lt;", "<");
-            result.Replace("&gt;", ">");
+            vmFileCommon::HTMLToText(result);
         }
     }
     result.Replace("\n", " ");
@@ -583,14 +591,7 @@ bool MapList::LoadKMLStyle(pugi::xml_node node, wxString& id)
         return false;
     }
     if (!id.empty())
-    {
-        KMLStyle style;
-        style.id = id;
-        style.lineColour = lineColour;
-        style.labelColour = labelColour;
-        style.polyColour = polyColour;
-        styles.push_back(style);
-    }
+        styles.push_back(CurrentStyle(*this, id, wxString()));
     return true;
 }
 
@@ -618,13 +619,7 @@ bool MapList::LoadKMLStyleMap(pugi::xml_node node)
                               Offset(pair));
                     return false;
                 }
-                KMLStyle style;
-                style.id = id;
-                style.styleUrl = target;
-                style.lineColour = lineColour;
-                style.labelColour = labelColour;
-                style.polyColour = polyColour;
-                styles.push_back(style);
+                styles.push_back(CurrentStyle(*this, id, target));
                 normal = false;
             }
         }

@@ -4,11 +4,9 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
-#include <cstdio>
 #include <cwchar>
 #include <memory>
 #include <wx/convauto.h>
-#include <wx/ffile.h>
 #include <wx/log.h>
 #include <wx/txtstrm.h>
 #include <wx/wfstream.h>
@@ -98,6 +96,41 @@ private:
     std::unique_ptr<wxTextInputStream> text;
 };
 
+// Reads a line-oriented GIS file into `list`: every line goes to
+// addLine(line, stream), which returns true when the load must stop and may
+// read continuation lines from the stream itself. The list is closed with a
+// break; a load that stopped, failed to read or gave no records leaves the
+// list empty and false is returned.
+template <typename AddLine>
+bool ReadTextFile(MapList& list, const wxString& name, AddLine addLine)
+{
+    TextFileReader reader(name);
+    if (!reader.IsOpen())
+    {
+        vmFileCommon::OpenFailedMessage(name);
+        return false;
+    }
+    bool stop = addLine(reader.ReadLine(), reader.Stream());
+    while (reader.More() && !stop)
+        stop = addLine(reader.ReadLine(), reader.Stream());
+    list.AddBreak();
+
+    bool failed = stop;
+    if (!failed && reader.ReadFailed())
+    {
+        vmFileCommon::FileReadErrorMessage(name);
+        failed = true;
+    }
+    if (!failed && !list.empty())
+        return true;
+    if (!list.empty())
+    {
+        list.clear();
+        list.fileName.clear();
+    }
+    return false;
+}
+
 const char kEOL[] = "\r\n";
 } // namespace
 
@@ -106,6 +139,12 @@ const char kEOL[] = "\r\n";
 
 bool MapList::ApplyCommand(const wxString& line)
 {
+    if (line.empty())
+    {
+        AddBreak();
+        newFeature = true;
+        return true;
+    }
     wxString rest;
     switch (static_cast<wxChar>(wxToupper(line[0])))
     {
@@ -123,13 +162,10 @@ bool MapList::ApplyCommand(const wxString& line)
     case 'C':
         rest = line;
         vmFileCommon::TrimLeft(rest, wxS("\t ,Cc"));
-        // A bare "C" keeps the colour in force.
+        // A bare "C" keeps the colour in force; any other rest starts with
+        // a character that is no blank, so it always gives a colour.
         if (!rest.empty())
-        {
-            wxColour c = vmFileCommon::StringToColour(rest);
-            if (c.IsOk())
-                lineColour = c;
-        }
+            lineColour = vmFileCommon::StringToColour(rest);
         return true;
     case 'W':
         pointType = MP_VERTEX;
@@ -198,10 +234,9 @@ void MapList::PlacePoint(const MapPoint& point)
     }
     else if (pointType == MP_CIRCLE)
     {
-        AddBreak();
+        // A circle stands between breaks of its own.
         AddCircle(point.lat, point.lon, radius, point.colour, point.name, point.alt,
                   point.altitudeRef);
-        AddBreak();
     }
     else
     {
@@ -218,12 +253,6 @@ bool MapList::AddFromString(const wxString& input)
 {
     wxString line = input;
     Trim(line);
-    if (line.empty())
-    {
-        AddBreak();
-        newFeature = true;
-        return false;
-    }
     if (ApplyCommand(line))
         return false;
 
@@ -278,31 +307,8 @@ bool MapList::AddFromString(const wxString& input)
 bool MapList::LoadMapListText(const wxString& name)
 {
     BeginLoad(name);
-    TextFileReader reader(name);
-    if (!reader.IsOpen())
-    {
-        vmFileCommon::OpenFailedMessage(name);
-        return false;
-    }
-    bool stop = AddFromString(reader.ReadLine());
-    while (reader.More() && !stop)
-        stop = AddFromString(reader.ReadLine());
-    AddBreak();
-
-    bool failed = stop;
-    if (!failed && reader.ReadFailed())
-    {
-        vmFileCommon::FileReadErrorMessage(name);
-        failed = true;
-    }
-    if (!failed && !empty())
-        return true;
-    if (!empty())
-    {
-        clear();
-        fileName.clear();
-    }
-    return false;
+    return ReadTextFile(*this, name,
+                        [this](const wxString& line, wxTextInputStream&) { return AddFromString(line); });
 }
 
 void MapList::SaveMapListText(const wxString& name, const wxString& header)
@@ -316,30 +322,7 @@ void MapList::SaveMapListText(const wxString& name, const wxString& header)
     out.Write("\xEF\xBB\xBF", 3);
     altitudeRef = ALTREF_AMSL;
 
-    // Header: one comment line per line of the text. The text is split at
-    // its line ends as they stand, so no quote can join two lines and leave
-    // the second uncommented.
-    wxString text = header;
-    text.Replace(wxS("//"), wxEmptyString);
-    if (!text.empty())
-    {
-        text.Replace(wxS("\r\n"), wxS("\n"));
-        text.Replace(wxS("\r"), wxS("\n"));
-        wxString piece;
-        size_t start = 0;
-        while (start < text.length())
-        {
-            size_t end = text.find('\n', start);
-            if (end == wxString::npos)
-                end = text.length();
-            piece = text.Mid(start, end - start);
-            vmFileCommon::TrimLeft(piece, wxS(" \t"));
-            if (!piece.empty())
-                out.Write(wxS("//") + piece + kEOL);
-            start = end + 1;
-        }
-        out.Write(kEOL, 2);
-    }
+    out.Write(vmFileCommon::HeaderComment(header));
 
     bool written = false; // a point line has been written
     wxColour colourWritten;
@@ -438,32 +421,9 @@ bool MapList::LoadAMGFile(const wxString& name)
     hub.alt = ALT_NO_DATA;
     hub.altitudeRef = ALTREF_AMSL;
     datum = DATUM_GDA94;
-
-    TextFileReader reader(name);
-    if (!reader.IsOpen())
-    {
-        vmFileCommon::OpenFailedMessage(name);
-        return false;
-    }
-    bool stop = AddFromAMGString(reader.ReadLine(), reader.Stream());
-    while (reader.More() && !stop)
-        stop = AddFromAMGString(reader.ReadLine(), reader.Stream());
-    AddBreak();
-
-    bool failed = stop;
-    if (!failed && reader.ReadFailed())
-    {
-        vmFileCommon::FileReadErrorMessage(name);
-        failed = true;
-    }
-    if (!failed && !empty())
-        return true;
-    if (!empty())
-    {
-        clear();
-        fileName.clear();
-    }
-    return false;
+    return ReadTextFile(*this, name, [this](const wxString& line, wxTextInputStream& stream) {
+        return AddFromAMGString(line, stream);
+    });
 }
 
 bool MapList::AddFromAMGString(const wxString& input, wxTextInputStream& stream)
@@ -471,13 +431,7 @@ bool MapList::AddFromAMGString(const wxString& input, wxTextInputStream& stream)
     static const char kFunc[] = "MapList::AddFromAMGString";
     wxString line = input;
     Trim(line);
-    if (line.empty())
-    {
-        AddBreak();
-        newFeature = true;
-        return false;
-    }
-    if (line[0] == 'D' || line[0] == 'd')
+    if (!line.empty() && (line[0] == 'D' || line[0] == 'd'))
     {
         wxString rest = line;
         vmFileCommon::TrimLeft(rest, wxS(" \t,Dd"));

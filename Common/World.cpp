@@ -83,12 +83,33 @@ double SeriesC(double cos2Alpha)
 {
     return kF / 16.0 * cos2Alpha * (4.0 + kF * (4.0 - 3.0 * cos2Alpha));
 }
+
+// cos^2 of the azimuth at the equator from its sine, which rounding may
+// carry just past 1.
+double Cos2Alpha(double sinAlpha)
+{
+    double alpha;
+    if (sinAlpha >= 1.0)
+        alpha = kHalfPi;
+    else if (sinAlpha <= -1.0)
+        alpha = -kHalfPi;
+    else
+        alpha = std::asin(sinAlpha);
+    const double cosAlpha = std::cos(alpha);
+    return cosAlpha * cosAlpha;
+}
 } // namespace
 
 void CWorld::VincentyInverse(double lat1, double lon1, double lat2, double lon2, double& azimuth,
                              double& backAzimuth, double& distanceKm)
 {
-    const bool coincident = lon1 == lon2 && lat1 == lat2;
+    if (lon1 == lon2 && lat1 == lat2)
+    {
+        azimuth = 0.0;
+        backAzimuth = 0.0;
+        distanceKm = 0.0;
+        return;
+    }
     const bool dueNorth = lon1 == lon2 && lat2 > lat1;
     const bool dueSouth = lon1 == lon2 && lat2 < lat1;
 
@@ -111,8 +132,8 @@ void CWorld::VincentyInverse(double lat1, double lon1, double lat2, double lon2,
         sinSigma = std::sqrt(p * p + q * q);
         if (iteration == 1 && sinSigma == 0.0)
         {
-            // The same point, whatever its longitudes say (180 and -180, or
-            // a difference of 360): nothing to divide by.
+            // The same point under longitudes that name one meridian (180
+            // and -180, or a difference of 360): nothing to divide by.
             azimuth = 0.0;
             backAzimuth = 0.0;
             distanceKm = 0.0;
@@ -123,15 +144,7 @@ void CWorld::VincentyInverse(double lat1, double lon1, double lat2, double lon2,
         if (sigma < 0.0)
             sigma += kPi;
         sinAlpha = cosU1 * cosU2 * sinLambda / sinSigma;
-        double alpha;
-        if (sinAlpha >= 1.0)
-            alpha = kHalfPi;
-        else if (sinAlpha <= -1.0)
-            alpha = -kHalfPi;
-        else
-            alpha = std::asin(sinAlpha);
-        double cosAlpha = std::cos(alpha);
-        cos2Alpha = cosAlpha * cosAlpha;
+        cos2Alpha = Cos2Alpha(sinAlpha);
         cos2SigmaM = cosSigma - 2.0 * sinU1 * sinU2 / cos2Alpha;
         double C = SeriesC(cos2Alpha);
         double next = L + (1.0 - C) * kF * sinAlpha *
@@ -150,14 +163,6 @@ void CWorld::VincentyInverse(double lat1, double lon1, double lat2, double lon2,
     const double u2 = cos2Alpha * kSecondEcc2;
     const double A = SeriesA(u2);
     const double B = SeriesB(u2);
-
-    if (coincident)
-    {
-        azimuth = 0.0;
-        backAzimuth = 0.0;
-        distanceKm = 0.0;
-        return;
-    }
 
     const double deltaSigma = DeltaSigma(B, sinSigma, cosSigma, cos2SigmaM);
     distanceKm = std::fabs(kB * A * (sigma - deltaSigma)) / 1000.0;
@@ -202,15 +207,7 @@ VincentyRay::VincentyRay(double lat1, double lon1, double azimuth) : lon1(lon1)
     const double sigma1 = std::atan(tanU1 / cosAlpha1);
     twoSigma1 = 2.0 * sigma1;
     sinAlpha = cosU1 * sinAlpha1;
-    double alpha;
-    if (sinAlpha >= 1.0)
-        alpha = kHalfPi;
-    else if (sinAlpha <= -1.0)
-        alpha = -kHalfPi;
-    else
-        alpha = std::asin(sinAlpha);
-    const double cosAlpha = std::cos(alpha);
-    const double cos2Alpha = cosAlpha * cosAlpha;
+    const double cos2Alpha = Cos2Alpha(sinAlpha);
     const double u2 = cos2Alpha * kSecondEcc2;
     bA = kB * SeriesA(u2);
     B = SeriesB(u2);

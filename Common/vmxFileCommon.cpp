@@ -197,8 +197,7 @@ int ChooseInFile(wxWindow* parent, wxString& folder, wxString wildcard, wxString
     extension.clear();
     if (title.empty())
         title = "Select Input File...";
-    if (!folder.empty())
-        ChangeWorkingFolder(folder);
+    ChangeWorkingFolder(folder);
 
     wxString fileFolder = GetFolder(fileName);
     wxString start = CheckFolder(fileFolder.empty() ? folder : fileFolder);
@@ -466,7 +465,7 @@ int NextInt(wxString& text)
     // As wcstol in base 10 reads it: white space, a sign, digits.
     size_t i = 0;
     const size_t n = text.length();
-    while (i < n && wxString(" \t\n\v\f\r").find(text[i]) != wxString::npos)
+    while (i < n && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
         ++i;
     // The sign is read and dropped: the absolute value is returned.
     if (i < n && (text[i] == '+' || text[i] == '-'))
@@ -537,6 +536,32 @@ wxString ColourToString(wxColour colour)
 }
 
 // ---------------------------------------------------------------------------
+// Header comment
+
+wxString HeaderComment(wxString header)
+{
+    header.Replace(wxS("//"), wxEmptyString);
+    if (header.empty())
+        return wxString();
+    header.Replace(wxS("\r\n"), wxS("\n"));
+    header.Replace(wxS("\r"), wxS("\n"));
+    wxString comment;
+    size_t start = 0;
+    while (start < header.length())
+    {
+        size_t end = header.find('\n', start);
+        if (end == wxString::npos)
+            end = header.length();
+        wxString line = header.Mid(start, end - start);
+        TrimLeft(line, wxS(" \t"));
+        if (!line.empty())
+            comment += wxS("//") + line + wxS("\r\n");
+        start = end + 1;
+    }
+    return comment + wxS("\r\n");
+}
+
+// ---------------------------------------------------------------------------
 // Markup and names
 
 void StripHTMLTags(wxString& text)
@@ -563,6 +588,15 @@ void StripHTMLTags(wxString& text)
     if (result.StartsWith("\n"))
         result.erase(0, 1);
     text = result;
+}
+
+void HTMLToText(wxString& text)
+{
+    StripHTMLTags(text);
+    text.Replace("&amp;", "&");
+    text.Replace("&nbsp;", " ");
+    text.Replace("&lt;", "<");
+    text.Replace("&gt;", ">");
 }
 
 wxString QuoteCSV(wxString text)

@@ -49,8 +49,19 @@ int NextHexByte(wxString& text);
 wxColour StringToColour(wxString& text);
 wxString ColourToString(wxColour colour);
 
+// The header comment of the program's text files: every "//" removed, then
+// one "//" line ending in CR LF for each line of the text that is not empty
+// once its leading blanks and tabs are gone, and an empty line after them;
+// empty when nothing is left of the text. The text is split at its own line
+// ends (LF, CR LF or CR), so that no quote can join two lines and leave the
+// second uncommented.
+wxString HeaderComment(wxString header);
+
 // Markup and names.
 void StripHTMLTags(wxString& text);
+// The plain text of a piece of HTML: StripHTMLTags, then "&amp;", "&nbsp;",
+// "&lt;" and "&gt;" turned into "&", a blank, "<" and ">", in that order.
+void HTMLToText(wxString& text);
 wxString QuoteCSV(wxString text);
 wxString EscapeHTML(wxString text);
 wxString MakeSafeFileName(wxString text);

@@ -9,19 +9,12 @@
 
 namespace
 {
+// Rec with the altitude and name first and white as the usual colour.
 MapPoint Record(double lat, double lon, MapPointType type, double alt = ALT_NO_DATA,
-             const wxString& name = wxString(), const wxColour& colour = ColourWhite,
-             AltitudeRef ref = ALTREF_AMSL)
+                const wxString& name = wxString(), const wxColour& colour = ColourWhite,
+                AltitudeRef ref = ALTREF_AMSL)
 {
-    MapPoint p;
-    p.lat = lat;
-    p.lon = lon;
-    p.type = type;
-    p.alt = alt;
-    p.name = name;
-    p.colour = colour;
-    p.altitudeRef = ref;
-    return p;
+    return Rec(lat, lon, type, colour, alt, name, ref);
 }
 
 // The placemarks of a written file, each as "kind name|style|mode|coords"
