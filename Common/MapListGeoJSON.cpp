@@ -66,54 +66,19 @@ const Json& Member(const Json& object, const char* key)
     return *object.find(key);
 }
 
-int HexDigit(wxUniChar c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-// "#RRGGBBAA", the form the writer gives a colour that is not opaque.
-bool ParseHexWithAlpha(const wxString& text, wxColour& colour)
-{
-    if (text.length() != 9 || text[0] != '#')
-        return false;
-    int bytes[4];
-    for (int i = 0; i < 4; ++i)
-    {
-        int high = HexDigit(text[1 + 2 * i]);
-        int low = HexDigit(text[2 + 2 * i]);
-        if (high < 0 || low < 0)
-            return false;
-        bytes[i] = high * 16 + low;
-    }
-    colour.Set(bytes[0], bytes[1], bytes[2], bytes[3]);
-    return true;
-}
-
 bool Finite(const MapPoint& p)
 {
     return std::isfinite(p.lat) && std::isfinite(p.lon);
 }
 
-// The colour text of the writer: "#RRGGBB", with "AA" when not opaque. A
-// colour that is not set has no components; it is written as black.
+// The colour text of the writer, the framework's HTML form: "#RRGGBB", with
+// "AA" when not opaque. A colour that is not set has no components; it is
+// written as black.
 std::string ColourText(const wxColour& colour)
 {
     if (!colour.IsOk())
         return "#000000";
-    char text[16];
-    if (colour.Alpha() == wxALPHA_OPAQUE)
-        std::snprintf(text, sizeof text, "#%02X%02X%02X", colour.Red(), colour.Green(),
-                      colour.Blue());
-    else
-        std::snprintf(text, sizeof text, "#%02X%02X%02X%02X", colour.Red(), colour.Green(),
-                      colour.Blue(), colour.Alpha());
-    return text;
+    return std::string(colour.GetAsString(wxC2S_HTML_SYNTAX).ToAscii());
 }
 
 std::string UTF8(const wxString& text)
@@ -430,7 +395,9 @@ wxColour MapList::GetJSONColour(const Json& object)
         if (text.empty())
             text = vmJSON::GetMemberText("color", properties);
     }
-    if (!text.empty() && !ParseHexWithAlpha(text, colour))
+    // The framework reads "#RRGGBBAA" as well, the form the writer gives a
+    // colour that is not opaque.
+    if (!text.empty())
         colour.Set(text);
     return colour;
 }
