@@ -87,6 +87,30 @@ std::string UTF8(const wxString& text)
     return std::string(utf8.data(), utf8.length());
 }
 
+// "color" and "stroke", both the colour text.
+Json ColourProperties(const wxColour& colour)
+{
+    const std::string colourText = ColourText(colour);
+    Json properties = Json::object();
+    properties["color"] = colourText;
+    properties["stroke"] = colourText;
+    return properties;
+}
+
+// A feature of one geometry, its members in the order "type", "geometry"
+// ("type", "coordinates") and "properties".
+Json Feature(const char* geometryType, const Json& coordinates, Json properties)
+{
+    Json geometry = Json::object();
+    geometry["type"] = geometryType;
+    geometry["coordinates"] = coordinates;
+    Json feature = Json::object();
+    feature["type"] = "Feature";
+    feature["geometry"] = std::move(geometry);
+    feature["properties"] = std::move(properties);
+    return feature;
+}
+
 bool SameColour(const wxColour& a, const wxColour& b)
 {
     if (a.IsOk() != b.IsOk())
@@ -452,10 +476,7 @@ Json MapList::MakeJSONPosition(const MapPoint& point)
 Json MapList::MakeJSONPointFeature(const Json& position, const wxString& name,
                                    const wxColour& colour)
 {
-    const std::string colourText = ColourText(colour);
-    Json properties = Json::object();
-    properties["color"] = colourText;
-    properties["stroke"] = colourText;
+    Json properties = ColourProperties(colour);
     if (!name.empty())
     {
         const std::string text = UTF8(name);
@@ -463,46 +484,19 @@ Json MapList::MakeJSONPointFeature(const Json& position, const wxString& name,
         properties["title"] = text;
         properties["description"] = text;
     }
-    Json geometry = Json::object();
-    geometry["type"] = "Point";
-    geometry["coordinates"] = position;
-    Json feature = Json::object();
-    feature["type"] = "Feature";
-    feature["geometry"] = std::move(geometry);
-    feature["properties"] = std::move(properties);
-    return feature;
+    return Feature("Point", position, std::move(properties));
 }
 
 Json MapList::MakeJSONMultiPointFeature(const Json& coordinates, const wxColour& colour)
 {
-    const std::string colourText = ColourText(colour);
-    Json properties = Json::object();
-    properties["color"] = colourText;
-    properties["stroke"] = colourText;
-    Json geometry = Json::object();
-    geometry["type"] = "MultiPoint";
-    geometry["coordinates"] = coordinates;
-    Json feature = Json::object();
-    feature["type"] = "Feature";
-    feature["geometry"] = std::move(geometry);
-    feature["properties"] = std::move(properties);
-    return feature;
+    return Feature("MultiPoint", coordinates, ColourProperties(colour));
 }
 
 Json MapList::MakeJSONMultiLineStringFeature(const Json& coordinates, const wxColour& colour)
 {
-    const std::string colourText = ColourText(colour);
-    Json properties = Json::object();
-    properties["color"] = colourText;
-    properties["stroke"] = colourText;
-    Json geometry = Json::object();
-    geometry["type"] = "MultiLineString";
-    geometry["coordinates"] = coordinates;
-    Json feature = Json::object();
-    feature["type"] = "Feature";
-    feature["geometry"] = std::move(geometry);
-    feature["properties"] = properties;
-    feature["style"] = std::move(properties);
+    Json style = ColourProperties(colour);
+    Json feature = Feature("MultiLineString", coordinates, style);
+    feature["style"] = std::move(style);
     return feature;
 }
 
