@@ -81,12 +81,6 @@ std::string ColourText(const wxColour& colour)
     return std::string(colour.GetAsString(wxC2S_HTML_SYNTAX).ToAscii());
 }
 
-std::string UTF8(const wxString& text)
-{
-    const wxScopedCharBuffer utf8 = text.utf8_str();
-    return std::string(utf8.data(), utf8.length());
-}
-
 // "color" and "stroke", both the colour text.
 Json ColourProperties(const wxColour& colour)
 {
@@ -479,7 +473,7 @@ Json MapList::MakeJSONPointFeature(const Json& position, const wxString& name,
     Json properties = ColourProperties(colour);
     if (!name.empty())
     {
-        const std::string text = UTF8(name);
+        const std::string text = vmJSON::ToLibraryText(name);
         properties["name"] = text;
         properties["title"] = text;
         properties["description"] = text;
@@ -557,7 +551,7 @@ void MapList::SaveGeoJSON(const wxString& name, const wxString& header)
     {
         wxString text = header;
         text.Replace("//", "");
-        doc["//"] = UTF8(text);
+        doc["//"] = vmJSON::ToLibraryText(text);
     }
     doc["type"] = "FeatureCollection";
 
