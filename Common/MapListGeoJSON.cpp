@@ -422,23 +422,19 @@ wxColour MapList::GetJSONColour(const Json& object)
 
 wxString MapList::GetJSONName(const Json& object)
 {
-    wxString text;
-    for (const char* key : {"name", "title", "description"})
-    {
-        text = vmJSON::GetMemberText(key, object);
-        if (!text.empty())
-            break;
-    }
-    if (text.empty() && Has(object, "properties"))
-    {
-        const Json& properties = Member(object, "properties");
+    // The first of "name", "title" and "description" that is not empty.
+    auto firstText = [](const Json& holder) {
         for (const char* key : {"name", "title", "description"})
         {
-            text = vmJSON::GetMemberText(key, properties);
+            wxString text = vmJSON::GetMemberText(key, holder);
             if (!text.empty())
-                break;
+                return text;
         }
-    }
+        return wxString();
+    };
+    wxString text = firstText(object);
+    if (text.empty() && Has(object, "properties"))
+        text = firstText(Member(object, "properties"));
     size_t cut = text.find("/n");
     if (cut != wxString::npos)
         text.Truncate(cut);
