@@ -49,6 +49,42 @@ double ElevationBetween(const HorizonPoint& p, const HorizonPoint& c, double azi
            (azimuth - p.azimuth) * (c.elevation - p.elevation) / (c.azimuth - p.azimuth);
 }
 
+// A segment end at the azimuth of an existing point: the point takes the
+// end's elevation, label and distance when the end stands higher. True when
+// it did.
+bool RaiseTo(HorizonPoint& point, const HorizonPoint& end, const wxString& label)
+{
+    if (!(end.elevation > point.elevation))
+        return false;
+    point.elevation = end.elevation;
+    point.text = label;
+    point.distance = end.distance;
+    return true;
+}
+
+// A segment end between the existing points p and *c: inserted before c,
+// with the segment's label, when it stands above the horizon there;
+// otherwise the point of the existing horizon at its azimuth is inserted,
+// with `horizonLabel`.
+void InsertEnd(HorizonList& list, HorizonList::iterator c, const HorizonPoint& p,
+               const HorizonPoint& end, const wxString& label, const wxString& horizonLabel)
+{
+    const double e = ElevationBetween(p, *c, end.azimuth);
+    HorizonPoint point;
+    if (end.elevation > e)
+    {
+        point = end;
+        point.text = label;
+    }
+    else
+    {
+        point = HorizonList::InterpolatePoint(p, *c, end.azimuth);
+        point.elevation = e;
+        point.text = horizonLabel;
+    }
+    list.insert(c, point);
+}
+
 // One CSV record stays one line.
 wxString OneLine(wxString text)
 {
@@ -157,37 +193,20 @@ void HorizonList::AddSegment(HorizonPoint a, HorizonPoint b, wxString label)
     // Start of the segment.
     if (C->azimuth == A.azimuth)
     {
-        if (A.elevation > C->elevation)
+        if (RaiseTo(*C, A, label))
         {
-            C->elevation = A.elevation;
-            C->text = label;
-            C->distance = A.distance;
             P = *C;
             ++C;
         }
     }
     else
-    {
-        const double e = ElevationBetween(P, *C, A.azimuth);
-        if (A.elevation > e)
-        {
-            HorizonPoint start = A;
-            start.text = label;
-            insert(C, start);
-        }
-        else
-        {
-            HorizonPoint start = InterpolatePoint(P, *C, A.azimuth);
-            start.elevation = e;
-            start.text = C->text;
-            insert(C, start);
-        }
-    }
+        InsertEnd(*this, C, P, A, label, C->text);
 
-    // Along the segment (only entered when B lies beyond A).
+    // Along the segment. (The loop is only entered when B lies beyond A, so
+    // the slope is only used when it is a number.)
+    const double m = (B.elevation - A.elevation) / (B.azimuth - A.azimuth);
     while (C != end() && C->azimuth < B.azimuth)
     {
-        const double m = (B.elevation - A.elevation) / (B.azimuth - A.azimuth);
         const double s = A.elevation + (C->azimuth - A.azimuth) * m;
         if (s > C->elevation)
         {
@@ -209,31 +228,9 @@ void HorizonList::AddSegment(HorizonPoint a, HorizonPoint b, wxString label)
         push_back(last);
     }
     else if (C->azimuth == B.azimuth)
-    {
-        if (B.elevation > C->elevation)
-        {
-            C->elevation = B.elevation;
-            C->text = label;
-            C->distance = B.distance;
-        }
-    }
+        RaiseTo(*C, B, label);
     else
-    {
-        const double e = ElevationBetween(P, *C, B.azimuth);
-        if (B.elevation > e)
-        {
-            HorizonPoint last = B;
-            last.text = label;
-            insert(C, last);
-        }
-        else
-        {
-            HorizonPoint last = InterpolatePoint(P, *C, B.azimuth);
-            last.elevation = e;
-            last.text = P.text;
-            insert(C, last);
-        }
-    }
+        InsertEnd(*this, C, P, B, label, P.text);
 
     Normalise();
 }

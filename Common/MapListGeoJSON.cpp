@@ -66,60 +66,43 @@ const Json& Member(const Json& object, const char* key)
     return *object.find(key);
 }
 
-int HexDigit(wxUniChar c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-// "#RRGGBBAA", the form the writer gives a colour that is not opaque.
-bool ParseHexWithAlpha(const wxString& text, wxColour& colour)
-{
-    if (text.length() != 9 || text[0] != '#')
-        return false;
-    int bytes[4];
-    for (int i = 0; i < 4; ++i)
-    {
-        int high = HexDigit(text[1 + 2 * i]);
-        int low = HexDigit(text[2 + 2 * i]);
-        if (high < 0 || low < 0)
-            return false;
-        bytes[i] = high * 16 + low;
-    }
-    colour.Set(bytes[0], bytes[1], bytes[2], bytes[3]);
-    return true;
-}
-
 bool Finite(const MapPoint& p)
 {
     return std::isfinite(p.lat) && std::isfinite(p.lon);
 }
 
-// The colour text of the writer: "#RRGGBB", with "AA" when not opaque. A
-// colour that is not set has no components; it is written as black.
+// The colour text of the writer, the framework's HTML form: "#RRGGBB", with
+// "AA" when not opaque. A colour that is not set has no components; it is
+// written as black.
 std::string ColourText(const wxColour& colour)
 {
     if (!colour.IsOk())
         return "#000000";
-    char text[16];
-    if (colour.Alpha() == wxALPHA_OPAQUE)
-        std::snprintf(text, sizeof text, "#%02X%02X%02X", colour.Red(), colour.Green(),
-                      colour.Blue());
-    else
-        std::snprintf(text, sizeof text, "#%02X%02X%02X%02X", colour.Red(), colour.Green(),
-                      colour.Blue(), colour.Alpha());
-    return text;
+    return std::string(colour.GetAsString(wxC2S_HTML_SYNTAX).ToAscii());
 }
 
-std::string UTF8(const wxString& text)
+// "color" and "stroke", both the colour text.
+Json ColourProperties(const wxColour& colour)
 {
-    const wxScopedCharBuffer utf8 = text.utf8_str();
-    return std::string(utf8.data(), utf8.length());
+    const std::string colourText = ColourText(colour);
+    Json properties = Json::object();
+    properties["color"] = colourText;
+    properties["stroke"] = colourText;
+    return properties;
+}
+
+// A feature of one geometry, its members in the order "type", "geometry"
+// ("type", "coordinates") and "properties".
+Json Feature(const char* geometryType, const Json& coordinates, Json properties)
+{
+    Json geometry = Json::object();
+    geometry["type"] = geometryType;
+    geometry["coordinates"] = coordinates;
+    Json feature = Json::object();
+    feature["type"] = "Feature";
+    feature["geometry"] = std::move(geometry);
+    feature["properties"] = std::move(properties);
+    return feature;
 }
 
 bool SameColour(const wxColour& a, const wxColour& b)
@@ -430,30 +413,28 @@ wxColour MapList::GetJSONColour(const Json& object)
         if (text.empty())
             text = vmJSON::GetMemberText("color", properties);
     }
-    if (!text.empty() && !ParseHexWithAlpha(text, colour))
+    // The framework reads "#RRGGBBAA" as well, the form the writer gives a
+    // colour that is not opaque.
+    if (!text.empty())
         colour.Set(text);
     return colour;
 }
 
 wxString MapList::GetJSONName(const Json& object)
 {
-    wxString text;
-    for (const char* key : {"name", "title", "description"})
-    {
-        text = vmJSON::GetMemberText(key, object);
-        if (!text.empty())
-            break;
-    }
-    if (text.empty() && Has(object, "properties"))
-    {
-        const Json& properties = Member(object, "properties");
+    // The first of "name", "title" and "description" that is not empty.
+    auto firstText = [](const Json& holder) {
         for (const char* key : {"name", "title", "description"})
         {
-            text = vmJSON::GetMemberText(key, properties);
+            wxString text = vmJSON::GetMemberText(key, holder);
             if (!text.empty())
-                break;
+                return text;
         }
-    }
+        return wxString();
+    };
+    wxString text = firstText(object);
+    if (text.empty() && Has(object, "properties"))
+        text = firstText(Member(object, "properties"));
     size_t cut = text.find("/n");
     if (cut != wxString::npos)
         text.Truncate(cut);
@@ -485,57 +466,27 @@ Json MapList::MakeJSONPosition(const MapPoint& point)
 Json MapList::MakeJSONPointFeature(const Json& position, const wxString& name,
                                    const wxColour& colour)
 {
-    const std::string colourText = ColourText(colour);
-    Json properties = Json::object();
-    properties["color"] = colourText;
-    properties["stroke"] = colourText;
+    Json properties = ColourProperties(colour);
     if (!name.empty())
     {
-        const std::string text = UTF8(name);
+        const std::string text = vmJSON::ToLibraryText(name);
         properties["name"] = text;
         properties["title"] = text;
         properties["description"] = text;
     }
-    Json geometry = Json::object();
-    geometry["type"] = "Point";
-    geometry["coordinates"] = position;
-    Json feature = Json::object();
-    feature["type"] = "Feature";
-    feature["geometry"] = std::move(geometry);
-    feature["properties"] = std::move(properties);
-    return feature;
+    return Feature("Point", position, std::move(properties));
 }
 
 Json MapList::MakeJSONMultiPointFeature(const Json& coordinates, const wxColour& colour)
 {
-    const std::string colourText = ColourText(colour);
-    Json properties = Json::object();
-    properties["color"] = colourText;
-    properties["stroke"] = colourText;
-    Json geometry = Json::object();
-    geometry["type"] = "MultiPoint";
-    geometry["coordinates"] = coordinates;
-    Json feature = Json::object();
-    feature["type"] = "Feature";
-    feature["geometry"] = std::move(geometry);
-    feature["properties"] = std::move(properties);
-    return feature;
+    return Feature("MultiPoint", coordinates, ColourProperties(colour));
 }
 
 Json MapList::MakeJSONMultiLineStringFeature(const Json& coordinates, const wxColour& colour)
 {
-    const std::string colourText = ColourText(colour);
-    Json properties = Json::object();
-    properties["color"] = colourText;
-    properties["stroke"] = colourText;
-    Json geometry = Json::object();
-    geometry["type"] = "MultiLineString";
-    geometry["coordinates"] = coordinates;
-    Json feature = Json::object();
-    feature["type"] = "Feature";
-    feature["geometry"] = std::move(geometry);
-    feature["properties"] = properties;
-    feature["style"] = std::move(properties);
+    Json style = ColourProperties(colour);
+    Json feature = Feature("MultiLineString", coordinates, style);
+    feature["style"] = std::move(style);
     return feature;
 }
 
@@ -596,7 +547,7 @@ void MapList::SaveGeoJSON(const wxString& name, const wxString& header)
     {
         wxString text = header;
         text.Replace("//", "");
-        doc["//"] = UTF8(text);
+        doc["//"] = vmJSON::ToLibraryText(text);
     }
     doc["type"] = "FeatureCollection";
 

@@ -92,8 +92,6 @@ double PathProfile::LookUp(double lat, double lon, int type)
     switch (type)
     {
     case DEM_TALISKA:
-        if (!taliskaOpen)
-            return ALT_NO_DATA;
         if (lat < TALISKA_LATITUDE_LIMIT)
             return ALT_OUT_OF_MAP;
         return getHeightFunc(lon, lat);
@@ -109,8 +107,6 @@ double PathProfile::LookUp(double lat, double lon, int type)
     case DEM_CONTOURS:
         return ALT_NO_DATA;
     default:
-        if (!TopoGrid.loaded)
-            return ALT_NO_DATA;
         return TopoGrid.GetAltitudeKm(lat, lon) * 1000.0;
     }
 }

@@ -90,7 +90,8 @@ public:
     QuildornCloseDEMFunc closeDEMFunc;
 
 private:
-    // The altitude in the source, without the readiness test.
+    // The altitude in a source that is ready (so an open Taliska file, a
+    // loaded ITU-R grid), without testing it again.
     double LookUp(double lat, double lon, int type);
     // The altitude of a looked-up point: the source's value when the source
     // is ready and the value is a height, else 0 (sea level).

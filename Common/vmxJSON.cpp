@@ -144,6 +144,12 @@ wxString FromLibraryText(const std::string& text)
     return out;
 }
 
+std::string ToLibraryText(const wxString& text)
+{
+    const wxScopedCharBuffer utf8 = text.utf8_str();
+    return std::string(utf8.data(), utf8.length());
+}
+
 wxString LibraryErrorText(const std::exception& error)
 {
     std::string text = error.what();
@@ -236,8 +242,7 @@ wxString GetMemberText(wxString key, const nlohmann::ordered_json& holder)
 {
     if (!holder.is_object())
         return wxString();
-    const wxScopedCharBuffer name = key.utf8_str();
-    auto member = holder.find(std::string(name.data(), name.length()));
+    auto member = holder.find(ToLibraryText(key));
     if (member == holder.end())
         return wxString();
     if (member->is_string())

@@ -37,6 +37,9 @@ wxString GetMemberText(wxString key, const nlohmann::ordered_json& holder);
 // whole text.
 wxString FromLibraryText(const std::string& text);
 
+// A text as the library holds it: UTF-8 bytes.
+std::string ToLibraryText(const wxString& text);
+
 // The message of a library exception without its bracketed identifier
 // ("[json.exception.parse_error.101]"): the text after the first "]",
 // which begins with a blank.

@@ -9,6 +9,7 @@
 //
 //   HGTBench          3 arc-second tiles (1201 x 1201)
 //   HGTBench 3601     1 arc-second tiles (3601 x 3601, 26 MB each)
+#include "BenchSupport.h"
 #include "HGTList.h"
 #include "wxHGTFile.h"
 
@@ -40,15 +41,10 @@ bool WriteTile(const wxString& path, int n, int offset)
                                               50.0 * std::sin((row + col) * 0.11));
             if ((row * 31 + col * 17) % 9973 == 0)
                 h = HGT_NO_DATA;
-            const unsigned v = static_cast<unsigned short>(h);
-            bytes[i++] = static_cast<unsigned char>(v >> 8);
-            bytes[i++] = static_cast<unsigned char>(v & 0xFF);
+            bench::PutBigEndian16(&bytes[i], h);
+            i += 2;
         }
-    FILE* out = std::fopen(path.fn_str(), "wb");
-    if (!out)
-        return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    return std::fclose(out) == 0 && ok;
+    return bench::WriteAll(path, bytes.data(), bytes.size());
 }
 
 // A plain lookup: folder check, tile name and map search on every call.
@@ -94,11 +90,10 @@ int main(int argc, char** argv)
     wxLog::SetActiveTarget(new wxLogStderr);
 
     const int n = (argc > 1 && std::string(argv[1]) == "3601") ? 3601 : 1201;
-    const wxString folder = wxFileName::CreateTempFileName("hgtbench");
-    wxRemoveFile(folder);
-    if (!wxFileName::Mkdir(folder))
+    const wxString folder = bench::MakeTempFolder("hgtbench");
+    if (folder.empty())
     {
-        std::fprintf(stderr, "cannot create %s\n", static_cast<const char*>(folder.utf8_str()));
+        std::fprintf(stderr, "cannot create a temporary folder\n");
         return 1;
     }
 

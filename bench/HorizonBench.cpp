@@ -17,6 +17,7 @@
 //
 // The Taliska source needs libQUILDORN.so next to this program (the build
 // puts it there).
+#include "BenchSupport.h"
 #include "ITURTopo.h"
 #include "PathProfile.h"
 #include "World.h"
@@ -140,15 +141,6 @@ int Height(const LatTerms& a, const LonTerms& b)
 // ---------------------------------------------------------------------------
 // Data files
 
-bool WriteAll(const wxString& path, const void* data, size_t size)
-{
-    FILE* out = std::fopen(path.fn_str(), "wb");
-    if (!out)
-        return false;
-    const bool ok = std::fwrite(data, 1, size, out) == size;
-    return std::fclose(out) == 0 && ok;
-}
-
 // The ITU-R grid: the landscape within 3 degrees of the site, 0 elsewhere.
 bool WriteITURGrid(const wxString& path)
 {
@@ -170,7 +162,7 @@ bool WriteITURGrid(const wxString& path)
             bytes[at + 1] = static_cast<unsigned char>(v >> 8);
         }
     }
-    return WriteAll(path, bytes.data(), bytes.size());
+    return bench::WriteAll(path, bytes.data(), bytes.size());
 }
 
 // The SRTM tiles of the 3 x 3 cells around the site (enough for 100 km).
@@ -187,15 +179,11 @@ bool WriteTiles(const wxString& folder, int n)
             for (int row = 0; row < n; ++row)
             {
                 const LatTerms a = ForLat(cellLat + 1.0 - static_cast<double>(row) / (n - 1));
-                for (int col = 0; col < n; ++col)
-                {
-                    const unsigned v = static_cast<unsigned short>(Height(a, cols[col]));
-                    bytes[at++] = static_cast<unsigned char>(v >> 8);
-                    bytes[at++] = static_cast<unsigned char>(v & 0xFF);
-                }
+                for (int col = 0; col < n; ++col, at += 2)
+                    bench::PutBigEndian16(&bytes[at], Height(a, cols[col]));
             }
             const wxString name = HGTList::GetTileName(cellLat + 0.5, cellLon + 0.5) + ".hgt";
-            if (!WriteAll(wxFileName(folder, name).GetFullPath(), bytes.data(), bytes.size()))
+            if (!bench::WriteAll(wxFileName(folder, name).GetFullPath(), bytes.data(), bytes.size()))
                 return false;
         }
     return true;
@@ -223,11 +211,7 @@ bool WriteTaliska(const wxString& path)
     {
         const LatTerms a = ForLat(-9.8 - r * 0.0025);
         for (size_t i = 0; i < cols.size(); ++i)
-        {
-            const unsigned v = static_cast<unsigned short>(Height(a, cols[i]));
-            bytes[2 * i] = static_cast<unsigned char>(v >> 8);
-            bytes[2 * i + 1] = static_cast<unsigned char>(v & 0xFF);
-        }
+            bench::PutBigEndian16(&bytes[2 * i], Height(a, cols[i]));
         ok = pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(r * rowBytes + 2 * firstCol)) ==
              static_cast<ssize_t>(bytes.size());
     }
@@ -338,9 +322,8 @@ int main(int argc, char** argv)
         return 1;
     wxLog::SetActiveTarget(new wxLogStderr);
 
-    const wxString temp = wxFileName::CreateTempFileName("horizonbench");
-    wxRemoveFile(temp);
-    if (!wxFileName::Mkdir(temp))
+    const wxString temp = bench::MakeTempFolder("horizonbench");
+    if (temp.empty())
     {
         std::fprintf(stderr, "cannot create a temporary folder\n");
         return 1;

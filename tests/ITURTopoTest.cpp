@@ -3,6 +3,7 @@
 // halves rounding upwards, the poles and the antimeridian, the file errors,
 // and the refractivity behind the effective earth radius.
 #include "ITURTopo.h"
+#include "PathProfileTestSupport.h"
 #include "Platform.h"
 #include "TestSupport.h"
 
@@ -16,28 +17,11 @@
 
 namespace
 {
-using Pattern = std::function<int(int row, int col)>;
-
-// The bytes of a grid file: little-endian 16-bit samples, row by row.
-std::string GridBytes(const Pattern& height, size_t extraBytes = 0)
-{
-    std::string bytes(ITUR_TOPO_FILE_BYTES + extraBytes, '\0');
-    size_t at = 0;
-    for (int r = 0; r < ITUR_TOPO_ROWS; ++r)
-        for (int c = 0; c < ITUR_TOPO_COLS; ++c)
-        {
-            uint16_t v = static_cast<uint16_t>(static_cast<int16_t>(height(r, c)));
-            bytes[at++] = static_cast<char>(v & 0xFF);
-            bytes[at++] = static_cast<char>(v >> 8);
-        }
-    return bytes;
-}
-
 class ITURTopoTest : public LogTest
 {
 protected:
     // A grid object of its own (the program's TopoGrid is left alone).
-    std::unique_ptr<ITURTopo> Load(const Pattern& height)
+    std::unique_ptr<ITURTopo> Load(const GridPattern& height)
     {
         auto grid = std::make_unique<ITURTopo>();
         EXPECT_TRUE(grid->LoadTopo(dir.Write("ITURTopo2019.dat", GridBytes(height))));

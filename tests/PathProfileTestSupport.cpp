@@ -13,9 +13,12 @@ namespace
 {
 bool standardGridLoaded = false;
 
-std::string GridBytes(const GridPattern& height)
+const char* const kLogVariable = "OSTRABEL_FAKE_QUILDORN_LOG";
+} // namespace
+
+std::string GridBytes(const GridPattern& height, size_t extraBytes)
 {
-    std::string bytes(ITUR_TOPO_FILE_BYTES, '\0');
+    std::string bytes(ITUR_TOPO_FILE_BYTES + extraBytes, '\0');
     size_t at = 0;
     for (int r = 0; r < ITUR_TOPO_ROWS; ++r)
         for (int c = 0; c < ITUR_TOPO_COLS; ++c)
@@ -26,9 +29,6 @@ std::string GridBytes(const GridPattern& height)
         }
     return bytes;
 }
-
-const char* const kLogVariable = "OSTRABEL_FAKE_QUILDORN_LOG";
-} // namespace
 
 int StandardTopoHeight(int row, int col)
 {

@@ -12,6 +12,9 @@
 // ---- ITU-R grid ----
 using GridPattern = std::function<int(int row, int col)>;
 
+// The bytes of a grid file: little-endian 16-bit samples, row by row, and
+// `extraBytes` zero bytes after them.
+std::string GridBytes(const GridPattern& height, size_t extraBytes = 0);
 // The grid the tests share: (7 row + 13 col) mod 500 - 100 metres, so
 // heights below sea level occur as well.
 int StandardTopoHeight(int row, int col);

@@ -239,16 +239,24 @@ protected:
 // ---------------------------------------------------------------------------
 // The library itself
 
-TEST(QuildornLibrary, ExportsOnlyItsFourEntryPoints)
+// Runs a binary tool on the library; true when it ran and succeeded. Its
+// output (with its error output) goes to `output`.
+bool RunTool(const std::string& tool, std::string& output)
 {
-    std::string command = std::string("nm -D --defined-only '") + kLibraryPath + "' 2>&1";
+    const std::string command = tool + " '" + kLibraryPath + "' 2>&1";
     FILE* p = popen(command.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string output;
+    if (!p)
+        return false;
     char buf[512];
     while (std::fgets(buf, sizeof buf, p))
         output += buf;
-    ASSERT_EQ(pclose(p), 0) << output;
+    return pclose(p) == 0;
+}
+
+TEST(QuildornLibrary, ExportsOnlyItsFourEntryPoints)
+{
+    std::string output;
+    ASSERT_TRUE(RunTool("nm -D --defined-only", output)) << output;
 
     // Symbols the linker adds to every shared object are not ours.
     const std::set<std::string> linkerSymbols = {"_init", "_fini", "_edata", "_end",
@@ -273,14 +281,8 @@ TEST(QuildornLibrary, ExportsOnlyItsFourEntryPoints)
 
 TEST(QuildornLibrary, NeedsOnlyTheLanguageRuntime)
 {
-    std::string command = std::string("readelf -d '") + kLibraryPath + "' 2>&1";
-    FILE* p = popen(command.c_str(), "r");
-    ASSERT_NE(p, nullptr);
     std::string output;
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, p))
-        output += buf;
-    ASSERT_EQ(pclose(p), 0) << output;
+    ASSERT_TRUE(RunTool("readelf -d", output)) << output;
 
     const std::set<std::string> runtime = {"libc.so.6", "libm.so.6", "libstdc++.so.6",
                                            "libgcc_s.so.1"};
