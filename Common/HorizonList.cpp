@@ -354,29 +354,8 @@ void HorizonList::SaveFile(wxString fileName, wxString header) const
     }
     out.Write("\xEF\xBB\xBF", 3);
 
-    // Header: one comment line per line of the text. The text is split at
-    // its line ends as they stand (a quote in a file name must not join two
-    // lines and leave the second uncommented).
-    wxString text = header;
-    text.Replace(wxS("//"), wxEmptyString);
-    if (!text.empty())
-    {
-        text.Replace(wxS("\r\n"), wxS("\n"));
-        text.Replace(wxS("\r"), wxS("\n"));
-        size_t start = 0;
-        while (start < text.length())
-        {
-            size_t stop = text.find('\n', start);
-            if (stop == wxString::npos)
-                stop = text.length();
-            wxString line = text.Mid(start, stop - start);
-            vmFileCommon::TrimLeft(line, wxS(" \t"));
-            if (!line.empty())
-                out.Write(wxS("//") + line + wxS("\r\n"));
-            start = stop + 1;
-        }
-        out.Write("\r\n", 2);
-    }
+    // One "//" line per line of the header, then an empty line.
+    out.Write(vmFileCommon::HeaderComment(header));
 
     for (const HorizonPoint& p : *this)
     {
