@@ -438,11 +438,7 @@ wxString MapList::GetJSONName(const Json& object)
     size_t cut = text.find("/n");
     if (cut != wxString::npos)
         text.Truncate(cut);
-    vmFileCommon::StripHTMLTags(text);
-    text.Replace("&amp;", "&");
-    text.Replace("&nbsp;", " ");
-    text.Replace("&lt;", "<");
-    text.Replace("&gt;", ">");
+    vmFileCommon::HTMLToText(text);
     return text;
 }
 
