@@ -227,8 +227,18 @@ bool SaveJSONToFile(const nlohmann::ordered_json& doc, int indent, wxFileName fi
         return false;
     }
 
-    // The dump is UTF-8 already: it goes to the file byte for byte.
-    out.Write(text);
+    // The dump is UTF-8 already. Its lines end as in a text-mode file of
+    // the program's other outputs, with CR LF (line feeds inside strings
+    // are escaped by the dump, so every raw one is a line end).
+    std::string lines;
+    lines.reserve(text.size() + text.size() / 16);
+    for (char c : text)
+    {
+        if (c == '\n')
+            lines += '\r';
+        lines += c;
+    }
+    out.Write(lines);
     if (!out.Close())
     {
         vmFileCommon::FileWriteErrorMessage(path);

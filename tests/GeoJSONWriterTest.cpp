@@ -13,6 +13,19 @@ using Json = nlohmann::ordered_json;
 
 namespace
 {
+// The lines of a text as the writer ends them: CR LF.
+std::string WithCRLF(const std::string& text)
+{
+    std::string out;
+    for (char c : text)
+    {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
+}
+
 std::string ColourOf(const MapPoint& p)
 {
     char text[32];
@@ -137,9 +150,9 @@ TEST_F(GeoJSONWriterTest, TheDocumentAsWritten)
         "         }\n"
         "      }\n";
     EXPECT_EQ(ReadBytes(dir.File("out.json")),
-              kBOM + "{\n   \"//\": \"Horizon peaks\\nSite A\",\n   \"type\": \"FeatureCollection\",\n"
-                     "   \"features\": [\n" +
-                  feature1 + feature2 + feature3 + "   ]\n}");
+              kBOM + WithCRLF(std::string("{\n   \"//\": \"Horizon peaks\\nSite A\",\n   \"type\": \"FeatureCollection\",\n"
+                                          "   \"features\": [\n") +
+                              feature1 + feature2 + feature3 + "   ]\n}"));
 }
 
 TEST_F(GeoJSONWriterTest, NothingToWrite)
@@ -455,7 +468,7 @@ TEST_F(GeoJSONWriterTest, NumbersIgnoreTheLocale)
         ASSERT_TRUE(back.LoadFile(dir.File("de.json"))) << TestLog().Dump();
     }
     std::string bytes = ReadBytes(dir.File("de.json"));
-    EXPECT_NE(bytes.find("151.2094,\n               -33.865,\n               58.5\n"),
+    EXPECT_NE(bytes.find("151.2094,\r\n               -33.865,\r\n               58.5\r\n"),
               std::string::npos)
         << bytes;
     // (Described outside the German locale: the helper formats with it.)

@@ -189,16 +189,16 @@ TEST_F(JSONSaveTest, WritesUTF8WithAByteOrderMarkInMemberOrder)
 
     ASSERT_TRUE(vmJSON::SaveJSONToFile(doc, 3, wxFileName(path))) << TestLog().Dump();
     EXPECT_EQ(ReadBytes(path), kBOM +
-                                   "{\n"
-                                   "   \"type\": \"FeatureCollection\",\n"
-                                   "   \"features\": [\n"
-                                   "      1.5,\n"
-                                   "      \"Z\xC3\xBCrich\",\n"
-                                   "      {\n"
-                                   "         \"b\": 1,\n"
-                                   "         \"a\": 2\n"
-                                   "      }\n"
-                                   "   ]\n"
+                                   "{\r\n"
+                                   "   \"type\": \"FeatureCollection\",\r\n"
+                                   "   \"features\": [\r\n"
+                                   "      1.5,\r\n"
+                                   "      \"Z\xC3\xBCrich\",\r\n"
+                                   "      {\r\n"
+                                   "         \"b\": 1,\r\n"
+                                   "         \"a\": 2\r\n"
+                                   "      }\r\n"
+                                   "   ]\r\n"
                                    "}");
 
     ASSERT_TRUE(vmJSON::SaveJSONToFile(doc, -1, wxFileName(path)));
