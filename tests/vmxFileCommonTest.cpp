@@ -37,42 +37,22 @@ void Touch(const wxString& path)
     std::ofstream(path.fn_str().data()) << "x";
 }
 
-// Answers a file dialog through a function that may look at it first.
-class FileDialogAnswer : public wxExpectModalBase<wxFileDialog, FileDialogAnswer>
+// Answers a dialog of type D through a function that may look at it first.
+template <class D>
+class DialogAnswer : public wxExpectModalBase<D, DialogAnswer<D>>
 {
 public:
-    explicit FileDialogAnswer(std::function<int(wxFileDialog*)> answer) : answer(std::move(answer)) {}
+    explicit DialogAnswer(std::function<int(D*)> answer) : answer(std::move(answer)) {}
 
 protected:
-    int OnInvoked(wxFileDialog* dlg) const override { return answer(dlg); }
+    int OnInvoked(D* dlg) const override { return answer(dlg); }
 
 private:
-    std::function<int(wxFileDialog*)> answer;
+    std::function<int(D*)> answer;
 };
-
-class DirDialogAnswer : public wxExpectModalBase<wxDirDialog, DirDialogAnswer>
-{
-public:
-    explicit DirDialogAnswer(std::function<int(wxDirDialog*)> answer) : answer(std::move(answer)) {}
-
-protected:
-    int OnInvoked(wxDirDialog* dlg) const override { return answer(dlg); }
-
-private:
-    std::function<int(wxDirDialog*)> answer;
-};
-
-class MessageAnswer : public wxExpectModalBase<wxMessageDialog, MessageAnswer>
-{
-public:
-    explicit MessageAnswer(std::function<int(wxMessageDialog*)> answer) : answer(std::move(answer)) {}
-
-protected:
-    int OnInvoked(wxMessageDialog* dlg) const override { return answer(dlg); }
-
-private:
-    std::function<int(wxMessageDialog*)> answer;
-};
+using FileDialogAnswer = DialogAnswer<wxFileDialog>;
+using DirDialogAnswer = DialogAnswer<wxDirDialog>;
+using MessageAnswer = DialogAnswer<wxMessageDialog>;
 
 // What the GTK folder chooser behind a wxDirDialog will show: its current
 // folder and whether it offers to create folders. GTK settles the folder
