@@ -4,13 +4,10 @@
 #include "NumericRoutines.h"
 #include "World.h"
 
-class AMGTextTest : public LogTest
+class AMGTextTest : public MapListFileTest
 {
 protected:
-    TempDir dir;
-    MapList list;
-
-    bool Load(const std::string& bytes) { return LoadBytes(list, dir, "sites.amg", bytes); }
+    AMGTextTest() : MapListFileTest("sites.amg") {}
 
     // The only point of the list (the list also ends with a break).
     const MapPoint& OnlyPoint()

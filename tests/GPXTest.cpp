@@ -3,16 +3,10 @@
 #include "MapListXMLTestHelpers.h"
 #include "NumericRoutines.h"
 
-class GPXTest : public LogTest
+class GPXTest : public MapListFileTest
 {
 protected:
-    TempDir dir;
-    MapList list;
-
-    bool Load(const std::string& bytes, const char* name = "t.gpx")
-    {
-        return LoadBytes(list, dir, name, bytes);
-    }
+    GPXTest() : MapListFileTest("t.gpx") {}
     static std::string Gpx(const std::string& body)
     {
         return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"

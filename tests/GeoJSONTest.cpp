@@ -25,27 +25,12 @@ std::string Geometry(const char* type, const std::string& coordinates)
     return std::string("{\"type\":\"") + type + "\",\"coordinates\":" + coordinates + "}";
 }
 
-std::string ColourOf(const MapPoint& p)
-{
-    if (!p.colour.IsOk())
-        return "unset";
-    char text[32];
-    std::snprintf(text, sizeof text, "%d,%d,%d,%d", p.colour.Red(), p.colour.Green(),
-                  p.colour.Blue(), p.colour.Alpha());
-    return text;
-}
 } // namespace
 
-class GeoJSONTest : public LogTest
+class GeoJSONTest : public MapListFileTest
 {
 protected:
-    TempDir dir;
-    MapList list;
-
-    bool Load(const std::string& bytes, const char* name = "map.geojson")
-    {
-        return LoadBytes(list, dir, name, bytes);
-    }
+    GeoJSONTest() : MapListFileTest("map.geojson") {}
 };
 
 TEST_F(GeoJSONTest, Geometries)

@@ -26,13 +26,6 @@ std::string WithCRLF(const std::string& text)
     return out;
 }
 
-std::string ColourOf(const MapPoint& p)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%d,%d,%d,%d", p.colour.Red(), p.colour.Green(),
-                  p.colour.Blue(), p.colour.Alpha());
-    return text;
-}
 
 
 const std::string kWarning =

@@ -4,16 +4,10 @@
 #include "MapListXMLTestHelpers.h"
 #include "NumericRoutines.h"
 
-class KMLTest : public LogTest
+class KMLTest : public MapListFileTest
 {
 protected:
-    TempDir dir;
-    MapList list;
-
-    bool Load(const std::string& bytes, const char* name = "t.kml")
-    {
-        return LoadBytes(list, dir, name, bytes);
-    }
+    KMLTest() : MapListFileTest("t.kml") {}
     static std::string Kml(const std::string& body)
     {
         return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"

@@ -75,3 +75,32 @@ inline bool LoadBytes(MapList& list, const TempDir& dir, const wxString& name,
 {
     return list.LoadFile(dir.Write(name, bytes));
 }
+
+// The colour of a record as "r,g,b,a" ("unset" for a colour that is not set).
+inline std::string ColourOf(const MapPoint& p)
+{
+    if (!p.colour.IsOk())
+        return "unset";
+    char text[32];
+    std::snprintf(text, sizeof text, "%d,%d,%d,%d", p.colour.Red(), p.colour.Green(),
+                  p.colour.Blue(), p.colour.Alpha());
+    return text;
+}
+
+// Fixture of the reader tests: a temporary folder and a list. Load writes
+// the bytes as a file (by default of the reader's own name) and reads it
+// through MapList::LoadFile.
+class MapListFileTest : public LogTest
+{
+protected:
+    explicit MapListFileTest(const char* defaultName) : defaultName(defaultName) {}
+
+    bool Load(const std::string& bytes) { return LoadBytes(list, dir, defaultName, bytes); }
+    bool Load(const std::string& bytes, const char* name) { return LoadBytes(list, dir, name, bytes); }
+
+    TempDir dir;
+    MapList list;
+
+private:
+    const char* defaultName;
+};

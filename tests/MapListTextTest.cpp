@@ -5,16 +5,10 @@
 
 #include <wx/filename.h>
 
-class MapListTextTest : public LogTest
+class MapListTextTest : public MapListFileTest
 {
 protected:
-    TempDir dir;
-    MapList list;
-
-    bool Load(const std::string& bytes, const char* name = "t.maplist")
-    {
-        return LoadBytes(list, dir, name, bytes);
-    }
+    MapListTextTest() : MapListFileTest("t.maplist") {}
 };
 
 TEST_F(MapListTextTest, DataLinesAndCommands)

@@ -3,16 +3,10 @@
 #include "MapListXMLTestHelpers.h"
 #include "NumericRoutines.h"
 
-class OSMTest : public LogTest
+class OSMTest : public MapListFileTest
 {
 protected:
-    TempDir dir;
-    MapList list;
-
-    bool Load(const std::string& bytes, const char* name = "t.osm")
-    {
-        return LoadBytes(list, dir, name, bytes);
-    }
+    OSMTest() : MapListFileTest("t.osm") {}
     static std::string Osm(const std::string& body)
     {
         return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
