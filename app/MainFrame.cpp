@@ -6,6 +6,7 @@
 #include "Resources.h"
 
 #include "CNumber.h"
+#include "CheckUpdatesCurl.h"
 #include "Platform.h"
 #include "vmxFileCommon.h"
 
@@ -15,6 +16,7 @@
 #include <wx/fileconf.h>
 #include <wx/filename.h>
 #include <wx/helpbase.h>
+#include <wx/msgdlg.h>
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
 #include <wx/statbox.h>
@@ -82,6 +84,7 @@ wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
     EVT_MENU(wxID_HELP, MainFrame::OnHelp)
     EVT_MENU(wxID_HELP_CONTEXT, MainFrame::OnHelpContext)
     EVT_MENU(MainFrame::ID_MENU_LICENCE, MainFrame::OnLicenceInfo)
+    EVT_MENU(MainFrame::ID_MENU_CHECK_UPDATES, MainFrame::OnCheckUpdate)
     EVT_BUTTON(wxID_CANCEL, MainFrame::OnQuit)
     EVT_BUTTON(wxID_HELP, MainFrame::OnHelp)
     EVT_COMMAND_RANGE(MainFrame::ID_DEM_ITUR, MainFrame::ID_DEM_CONTOURS, wxEVT_RADIOBUTTON,
@@ -419,6 +422,47 @@ void MainFrame::OnHelp(wxCommandEvent&)
 void MainFrame::OnLicenceInfo(wxCommandEvent&)
 {
     ShowSection(2);
+}
+
+void MainFrame::OnCheckUpdate(wxCommandEvent&)
+{
+    const MainApp& app = GetMainApp();
+    const auto noUpdates = [] { LOG_MESSAGE("MainFrame::OnCheckUpdate", "%s", "No updates found."); };
+    const auto upToDate = [&app] { LOG_MESSAGE("MainFrame::OnCheckUpdate", "%s is up to date.", app.appName); };
+
+    wxString online;
+    bool found;
+    {
+        wxBusyCursor busy(&app.busyCursor);
+        found = CheckUpdates::GetVersion(app.appName, &online);
+    }
+    if (!found)
+        return noUpdates();
+    if (online == app.version)
+        return upToDate();
+    // Versions compare as decimal numbers (2.10 is 2.1), read with a full
+    // stop whatever the user's locale.
+    double current = 0, latest = 0;
+    if (!ParseNumber(app.version, current) || !ParseNumber(online, latest))
+        return noUpdates();
+    if (latest <= current)
+        return upToDate();
+
+    wxMessageDialog ask(this,
+                        wxString::Format("A newer version of %s (%s) is available.\n\n"
+                                         "Do you want to go online to download it?\n",
+                                         app.appName, online),
+                        "Update Available", wxYES_NO);
+    if (ask.ShowModal() != wxID_YES)
+        return;
+    bool opened;
+    {
+        // The framework's own message would only repeat ours.
+        wxLogNull quiet;
+        opened = wxLaunchDefaultBrowser(app.homeUrl);
+    }
+    if (!opened)
+        LOG_ERROR("MainFrame::OnCheckUpdate", "Failed to open link in browser:\n%s\n", app.homeUrl);
 }
 
 void MainFrame::OnHelpContext(wxCommandEvent&)

@@ -35,6 +35,9 @@ public:
     void OnHelp(wxCommandEvent& event);
     void OnHelpContext(wxCommandEvent& event);
     void OnLicenceInfo(wxCommandEvent& event);
+    // Help > Check for Updates...: asks the maker's server for the current
+    // version (with the busy cursor) and tells the user what it found.
+    void OnCheckUpdate(wxCommandEvent& event);
     void OnShow(wxShowEvent& event);
     void OnCharHook(wxKeyEvent& event);
     void OnDEMRadio(wxCommandEvent& event);
