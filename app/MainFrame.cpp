@@ -387,6 +387,8 @@ void MainFrame::OnClose(wxCloseEvent& event)
         delete notification;
         notification = nullptr;
     }
+    // What was typed since a handler last read the controls is kept too.
+    TransferDataFromWindow();
     SavePreferences();
     wxLog::FlushActive();
     event.Skip();

@@ -540,7 +540,7 @@ TEST_F(MainFrameTest, CloseSavesThePreferencesAndDropsTheNotification)
 {
     MainFrame* frame = NewFrame();
     frame->Show();
-    frame->siteName = "Closing Hill";
+    frame->siteNameText->ChangeValue("Closing Hill");
     EXPECT_FALSE(wxFileName::FileExists(PreferencesFolder() + "/Ostrabel.ini"));
     Click(frame->quitButton);
     EXPECT_TRUE(Destroyed(frame));
