@@ -395,7 +395,7 @@ TEST_F(MainFrameTest, ElevationModelButtonsEnableTheirRows)
     }
 }
 
-TEST_F(MainFrameTest, EscClosesF1AsksForContextHelpCtrlF1IsTheMenus)
+TEST_F(MainFrameTest, EscClosesF1AsksForContextHelpCtrlF1ForViewHelp)
 {
     MainFrame* frame = NewFrame();
     frame->Show();
@@ -407,8 +407,15 @@ TEST_F(MainFrameTest, EscClosesF1AsksForContextHelpCtrlF1IsTheMenus)
     EXPECT_EQ(OpenedPage(), "contents.html");
     CloseHelp();
 
-    // Ctrl+F1 and other keys go on (the menu's accelerator takes Ctrl+F1).
-    EXPECT_FALSE(PressKey(frame, WXK_F1, wxMOD_CONTROL));
+    // Ctrl+F1: View Help, posted as well.
+    EXPECT_TRUE(PressKey(frame, WXK_F1, wxMOD_CONTROL));
+    EXPECT_EQ(OpenedPage(), "");
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(OpenedPage(), "general.html");
+    CloseHelp();
+
+    // Other keys go on.
+    EXPECT_FALSE(PressKey(frame, WXK_F1, wxMOD_SHIFT));
     EXPECT_FALSE(PressKey(frame, 'A'));
     EXPECT_FALSE(PressKey(frame, WXK_RETURN));
     wxTheApp->ProcessPendingEvents();
