@@ -390,6 +390,8 @@ void MainFrame::OnClose(wxCloseEvent& event)
         delete notification;
         notification = nullptr;
     }
+    // What was typed since a handler last read the controls is kept too.
+    TransferDataFromWindow();
     SavePreferences();
     wxLog::FlushActive();
     event.Skip();
@@ -491,18 +493,24 @@ void MainFrame::OnShow(wxShowEvent& event)
 
 void MainFrame::OnCharHook(wxKeyEvent& event)
 {
-    if (IsEnabled())
+    // While the Help menu is open GTK gives the keys that the menu leaves to
+    // the menu bar; they stay the menu's (Esc closes the menu, not the window).
+    if (IsEnabled() && !wxDynamicCast(event.GetEventObject(), wxMenuBar))
     {
         const int key = event.GetKeyCode();
+        const int modifiers = event.GetModifiers();
         if (key == WXK_ESCAPE)
         {
             wxQueueEvent(GetEventHandler(), new wxCommandEvent(wxEVT_MENU, wxID_EXIT));
             return;
         }
-        // Ctrl+F1 is the menu's View Help.
-        if (key == WXK_F1 && event.GetModifiers() == wxMOD_NONE)
+        // F1 is the context help and Ctrl+F1 the menu's View Help. Ctrl+F1 is
+        // taken here: the control with the focus would keep it (GTK binds it
+        // to the control's tooltip) before the menu's accelerator is asked.
+        if (key == WXK_F1 && (modifiers == wxMOD_NONE || modifiers == wxMOD_CONTROL))
         {
-            wxQueueEvent(GetEventHandler(), new wxCommandEvent(wxEVT_MENU, wxID_HELP_CONTEXT));
+            const int command = modifiers == wxMOD_CONTROL ? wxID_HELP : wxID_HELP_CONTEXT;
+            wxQueueEvent(GetEventHandler(), new wxCommandEvent(wxEVT_MENU, command));
             return;
         }
     }

@@ -2,6 +2,7 @@
 // number fields, the elevation-model buttons, the key hook, help, About and
 // closing (also while a horizon job runs).
 #include "AboutDialog.h"
+#include "GtkInput.h"
 #include "LogHelper.h"
 #include "MainApp.h"
 #include "MainFrame.h"
@@ -395,7 +396,7 @@ TEST_F(MainFrameTest, ElevationModelButtonsEnableTheirRows)
     }
 }
 
-TEST_F(MainFrameTest, EscClosesF1AsksForContextHelpCtrlF1IsTheMenus)
+TEST_F(MainFrameTest, EscClosesF1AsksForContextHelpCtrlF1ForViewHelp)
 {
     MainFrame* frame = NewFrame();
     frame->Show();
@@ -407,8 +408,15 @@ TEST_F(MainFrameTest, EscClosesF1AsksForContextHelpCtrlF1IsTheMenus)
     EXPECT_EQ(OpenedPage(), "contents.html");
     CloseHelp();
 
-    // Ctrl+F1 and other keys go on (the menu's accelerator takes Ctrl+F1).
-    EXPECT_FALSE(PressKey(frame, WXK_F1, wxMOD_CONTROL));
+    // Ctrl+F1: View Help, posted as well.
+    EXPECT_TRUE(PressKey(frame, WXK_F1, wxMOD_CONTROL));
+    EXPECT_EQ(OpenedPage(), "");
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(OpenedPage(), "general.html");
+    CloseHelp();
+
+    // Other keys go on.
+    EXPECT_FALSE(PressKey(frame, WXK_F1, wxMOD_SHIFT));
     EXPECT_FALSE(PressKey(frame, 'A'));
     EXPECT_FALSE(PressKey(frame, WXK_RETURN));
     wxTheApp->ProcessPendingEvents();
@@ -429,6 +437,129 @@ TEST_F(MainFrameTest, EscClosesF1AsksForContextHelpCtrlF1IsTheMenus)
     wxTheApp->ProcessPendingEvents();
     EXPECT_TRUE(Destroyed(frame));
     EXPECT_TRUE(wxFileName::FileExists(PreferencesFolder() + "/Ostrabel.ini"));
+    EXPECT_TRUE(TestLog().Errors().empty()) << TestLog().Dump();
+}
+
+// Keys pressed and clicks made as GTK delivers them, in each kind of
+// control: what was typed is saved however the window is closed, Esc with
+// the Help menu open closes only the menu, and Ctrl+F1 shows the general
+// help wherever the keyboard is.
+TEST_F(MainFrameTest, KeysPressedInTheControls)
+{
+    ASSERT_TRUE(GtkInputAvailable());
+    using Pick = wxWindow* (*)(MainFrame*);
+    const Pick siteName = [](MainFrame* f) -> wxWindow* { return f->siteNameText; };
+    const Pick latitude = [](MainFrame* f) -> wxWindow* { return f->latText; };
+    const Pick altitude = [](MainFrame* f) -> wxWindow* { return f->altText; };
+    const Pick antenna = [](MainFrame* f) -> wxWindow* { return f->antennaText; };
+    const Pick peaks = [](MainFrame* f) -> wxWindow* { return f->peaksCheck; };
+    const Pick execute = [](MainFrame* f) -> wxWindow* { return f->executeButton; };
+    const Pick srtm = [](MainFrame* f) -> wxWindow* { return f->radioSRTM; };
+    enum class Then
+    {
+        QuitButton,
+        Esc,
+        CloseBox,
+        MenuThenEscTwice,
+        CtrlF1,
+        F1
+    };
+    struct Case
+    {
+        const char* what;
+        Pick control;      // where the keyboard is
+        const char* typed; // the keys typed there (after Ctrl+A in a text field)
+        Then then;
+        const char* saved; // a line of the preferences file after the close; "" = the window stays
+        const char* page;  // the help page shown, "" = none
+    };
+    const Case cases[] = {
+        {"site name, Quit", siteName, "Mt Kembla", Then::QuitButton, "SName=Mt Kembla", ""},
+        {"latitude, Esc", latitude, "-33.5", Then::Esc, "Lat=-33.500000", ""},
+        {"antenna height, close box", antenna, "12.5", Then::CloseBox, "AntHeight=12.500", ""},
+        {"peaks box, close box", peaks, " ", Then::CloseBox, "PeaksFile=1", ""},
+        {"not a number, Quit", altitude, "-", Then::QuitButton, "Alt=43.000", ""},
+        {"Esc in the open menu, Esc again", siteName, "Menu Hill", Then::MenuThenEscTwice, "SName=Menu Hill", ""},
+        {"Ctrl+F1 in a text field", latitude, "", Then::CtrlF1, "", "general.html"},
+        {"Ctrl+F1 on a button", execute, "", Then::CtrlF1, "", "general.html"},
+        {"Ctrl+F1 on a radio button", srtm, "", Then::CtrlF1, "", "general.html"},
+        {"F1 in a text field", siteName, "", Then::F1, "", "contents.html"},
+    };
+    const wxString ini = PreferencesFolder() + "/Ostrabel.ini";
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ForgetPreferences();
+        MainFrame* frame = NewFrame();
+        wxWeakRef<MainFrame> alive(frame);
+        const auto closed = [&] { return !alive || Destroyed(frame); };
+        frame->siteAlt = 43.0;
+        // Shared with the window, which outlives a row that failed.
+        auto menuOpened = std::make_shared<int>(0), menuClosed = std::make_shared<int>(0);
+        frame->Bind(wxEVT_MENU_OPEN, [menuOpened](wxMenuEvent& event) {
+            ++*menuOpened;
+            event.Skip();
+        });
+        frame->Bind(wxEVT_MENU_CLOSE, [menuClosed](wxMenuEvent& event) {
+            ++*menuClosed;
+            event.Skip();
+        });
+        frame->Show();
+        ASSERT_TRUE(WaitFor([&] { return frame->IsShownOnScreen(); }));
+
+        wxWindow* control = c.control(frame);
+        control->SetFocus();
+        if (wxDynamicCast(control, wxTextCtrl))
+            SendKey(frame, 'a', GdkKey::Control);
+        TypeText(frame, c.typed);
+        switch (c.then)
+        {
+        case Then::QuitButton:
+            frame->quitButton->SetFocus();
+            SendKey(frame, GdkKey::Space);
+            break;
+        case Then::Esc:
+            SendKey(frame, GdkKey::Escape);
+            break;
+        case Then::CloseBox:
+            PressCloseBox(frame);
+            break;
+        case Then::MenuThenEscTwice:
+            ASSERT_TRUE(ClickMenuTitle(frame));
+            ASSERT_TRUE(WaitFor([&] { return *menuOpened == 1; })) << "the Help menu opens";
+            SendKey(frame, GdkKey::Escape);
+            EXPECT_TRUE(WaitFor([&] { return *menuClosed == 1; })) << "the first Esc closes the menu";
+            Pump(100);
+            EXPECT_FALSE(closed()) << "and leaves the window open";
+            EXPECT_FALSE(wxFileName::FileExists(ini));
+            if (!closed())
+                SendKey(frame, GdkKey::Escape);
+            break;
+        case Then::CtrlF1:
+            SendKey(frame, GdkKey::F1, GdkKey::Control);
+            break;
+        case Then::F1:
+            SendKey(frame, GdkKey::F1);
+            break;
+        }
+
+        if (*c.saved)
+        {
+            EXPECT_TRUE(WaitFor(closed)) << "the window closes";
+            const std::string text = ReadBytes(ini);
+            EXPECT_NE(text.find(std::string(c.saved) + "\n"), std::string::npos) << text;
+        }
+        else
+        {
+            EXPECT_TRUE(WaitFor([&] { return OpenedPage() == c.page; })) << OpenedPage();
+            EXPECT_FALSE(closed());
+            EXPECT_FALSE(wxFileName::FileExists(ini)) << "nothing saved";
+        }
+        CloseHelp();
+        if (!closed())
+            frame->Destroy();
+        Pump(30);
+    }
     EXPECT_TRUE(TestLog().Errors().empty()) << TestLog().Dump();
 }
 
@@ -540,7 +671,7 @@ TEST_F(MainFrameTest, CloseSavesThePreferencesAndDropsTheNotification)
 {
     MainFrame* frame = NewFrame();
     frame->Show();
-    frame->siteName = "Closing Hill";
+    frame->siteNameText->ChangeValue("Closing Hill");
     EXPECT_FALSE(wxFileName::FileExists(PreferencesFolder() + "/Ostrabel.ini"));
     Click(frame->quitButton);
     EXPECT_TRUE(Destroyed(frame));

@@ -1,6 +1,7 @@
-// Helpers of the application shell tests: event pumping, delayed actions,
-// waiting for paints, a recording modal-dialog hook, off-screen rendering of
-// a window, help pages, and the preferences folder of the test run.
+// Helpers of the application shell tests: event pumping and waiting,
+// delayed actions, waiting for paints, a recording modal-dialog hook,
+// off-screen rendering of a window, help pages, and the preferences folder
+// of the test run.
 #pragma once
 #include "MainFrame.h"
 #include "TestSupport.h"
@@ -21,17 +22,36 @@
 #include <wx/utils.h>
 #include <wx/weakref.h>
 
-// Lets events run for about `ms` milliseconds (idle processing included, so
-// windows that were destroyed are deleted).
+// Lets the pending events run once (idle processing included, so windows
+// that were destroyed are deleted).
+inline void PumpOnce()
+{
+    wxTheApp->Yield(true);
+    wxTheApp->ProcessIdle();
+    wxMilliSleep(5);
+}
+
+// Lets events run for about `ms` milliseconds.
 inline void Pump(int ms)
 {
     wxStopWatch watch;
     do
+        PumpOnce();
+    while (watch.Time() < ms);
+}
+
+// Lets events run until `done` holds, at most `ms` milliseconds; false when
+// it never did.
+inline bool WaitFor(const std::function<bool()>& done, int ms = 3000)
+{
+    wxStopWatch watch;
+    while (!done())
     {
-        wxTheApp->Yield(true);
-        wxTheApp->ProcessIdle();
-        wxMilliSleep(5);
-    } while (watch.Time() < ms);
+        if (watch.Time() >= ms)
+            return false;
+        PumpOnce();
+    }
+    return true;
 }
 
 // Runs `action` once, `ms` milliseconds from now, inside whatever event loop
