@@ -2,6 +2,7 @@
 // waiting for paints, a recording modal-dialog hook, off-screen rendering of
 // a window, help pages, and the preferences folder of the test run.
 #pragma once
+#include "MainApp.h"
 #include "MainFrame.h"
 #include "TestSupport.h"
 
@@ -12,6 +13,9 @@
 #include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/filename.h>
+#include <wx/html/helpctrl.h>
+#include <wx/html/helpwnd.h>
+#include <wx/html/htmlwin.h>
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/modalhook.h>
@@ -245,6 +249,22 @@ inline wxImage RenderWindow(wxWindow* window)
 inline wxString PageOf(const wxString& url)
 {
     return url.AfterLast(':').AfterLast('/');
+}
+
+// The page the help window shows; empty while no help window is open.
+inline wxString OpenedPage()
+{
+    wxHtmlHelpController* help = dynamic_cast<wxHtmlHelpController*>(GetMainApp().helpController);
+    if (!help || !help->GetFrame() || !help->GetHelpWindow())
+        return wxString();
+    return PageOf(help->GetHelpWindow()->GetHtmlWindow()->GetOpenedPage());
+}
+
+inline void CloseHelp()
+{
+    if (GetMainApp().helpController)
+        GetMainApp().helpController->Quit();
+    Pump(30);
 }
 
 // The folder of the preferences file ($XDG_CONFIG_HOME/Ostrabel in the test
