@@ -809,6 +809,8 @@ void MainFrame::AbandonWorker(WorkerThread* job, bool created, bool report)
         delete job;
     if (wxIsBusy())
         wxEndBusyCursor();
+    // Nothing is calculating.
+    wxLogStatus(this, "%s", "");
 }
 
 void MainFrame::StartWorker()

@@ -479,6 +479,7 @@ TEST_F(HorizonRunTest, MissingTilesAreListedAndTheAnswerDecides)
             Pump(50);
             EXPECT_FALSE(wxFileName::FileExists(csvPath));
             EXPECT_TRUE(TestLog().Errors().empty()) << TestLog().Dump();
+            EXPECT_EQ(StatusTexts().back(), "") << "no longer Calculating...";
         }
         EXPECT_EQ(OpenedPage(), c.page);
         CloseHelp();
@@ -587,6 +588,7 @@ TEST_F(HorizonRunTest, AJobThreadThatDoesNotStartIsHandledLikeOneThatCannotBeMad
     EXPECT_TRUE(frame->IsEnabled());
     EXPECT_FALSE(wxFileName::FileExists(csvPath));
     EXPECT_TRUE(frame->workerMessage.empty());
+    EXPECT_EQ(StatusTexts().back(), "");
 }
 
 TEST_F(HorizonRunTest, TheClosingMessageBecomesLogEntriesAndStatusText)
