@@ -95,6 +95,21 @@ bool Usable(const MapPoint& point)
 {
     return point.type == MP_CIRCLE || HasAltitudeAt(point);
 }
+
+// Whether a profile from the site to endKm, trimmed at startKm (0 < startKm
+// < endKm, both finite), can give a horizon: its samples lie every
+// PROFILE_STEP_KM, the observer stands on the first one at or beyond the
+// start, and another must come before the far end. (A geodesic that comes
+// out a hair short of endKm can still leave no room; the loop finds that.)
+bool ScanHasRoom(double startKm, double endKm)
+{
+    double first = std::max(1.0, std::ceil(startKm / PROFILE_STEP_KM));
+    while (first * PROFILE_STEP_KM < startKm)
+        first += 1.0;
+    while (first > 1.0 && (first - 1.0) * PROFILE_STEP_KM >= startKm)
+        first -= 1.0;
+    return first <= std::floor(endKm / PROFILE_STEP_KM) - 1.0;
+}
 } // namespace
 
 void JobLog::DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo& info)
@@ -260,38 +275,30 @@ void WorkerThread::DoHorizonCalcs()
         }
         // Every profile would be empty, or the horizon would be that of
         // nothing: refused before anything runs.
-        if (!(std::isfinite(endKm) && endKm > 0.0 && startKm < endKm))
+        if (!(std::isfinite(endKm) && endKm > 0.0 && startKm < endKm && ScanHasRoom(startKm, endKm)))
         {
-            LOG_ERROR("WorkerThread::DoHorizonCalcs",
-                      "The DEM scan from %s km to %s km cannot give a horizon.\n"
-                      "The end must be a positive number beyond the start (which is at least %s km).",
-                      wxFormatC("%g", startKm), wxFormatC("%g", endKm), wxFormatC("%g", minStartKm));
+            ScanRangeError();
             ok = false;
         }
     }
     steps.Renew();
 
     // ---- the GIS files ----
+    const auto load = [&](MapList* list, const wxString& fileName, const char* status, int percent,
+                          const char* step) {
+        message = status;
+        SetProgress(percent);
+        ok = LoadGISFile(list, fileName);
+        if (ok)
+            timed(step, "\n");
+        else
+            steps.Renew();
+    };
     if (ok && !obstructionsFile.empty())
-    {
-        message = "Loading Obstructions file...";
-        SetProgress(5);
-        ok = LoadGISFile(&obstructions, obstructionsFile);
-        if (ok)
-            timed("Load and Parse Obstructions OK", "\n");
-        else
-            steps.Renew();
-    }
+        load(&obstructions, obstructionsFile, "Loading Obstructions file...", 5, "Load and Parse Obstructions OK");
     if (ok && demType == DEM_CONTOURS && !contourFile.empty())
-    {
-        message = "Loading Contours file...\nThis may take some time.\n";
-        SetProgress(10);
-        ok = LoadGISFile(&contours, contourFile);
-        if (ok)
-            timed("Load and Parse Contours OK", "\n");
-        else
-            steps.Renew();
-    }
+        load(&contours, contourFile, "Loading Contours file...\nThis may take some time.\n", 10,
+             "Load and Parse Contours OK");
 
     // ---- the horizon ----
     if (ok && !Cancelled())
@@ -318,7 +325,13 @@ void WorkerThread::DoHorizonCalcs()
                 const int points = AddDEMHorizon(&horizon);
                 if (!Cancelled())
                 {
-                    if (points < HORIZON_POINTS)
+                    // A range too short to hold a sample beyond the observer's.
+                    if (points < HORIZON_POINTS && pathProfile->IsDEMReady(demType) && pathProfile->size() < 2)
+                    {
+                        ScanRangeError();
+                        ok = false;
+                    }
+                    else if (points < HORIZON_POINTS)
                     {
                         // Part of a horizon is no horizon: nothing is saved.
                         LOG_ERROR("WorkerThread::DoHorizonCalcs",
@@ -392,6 +405,9 @@ int WorkerThread::AddDEMHorizon(HorizonList* horizon)
         if (!profile.IsDEMReady(demType))
             break;
         profile.TrimStart(startKm);
+        // The observer's sample and at least one more, or no horizon.
+        if (profile.size() < 2)
+            break;
         profile.txAntennaHeight = antennaHeight;
         profile.rxAntennaHeight = 0.0;
         profile.AnalyseProfile();
@@ -405,6 +421,15 @@ int WorkerThread::AddDEMHorizon(HorizonList* horizon)
         SetProgress(static_cast<int>(std::floor(az / AZIMUTH_PER_PERCENT)));
     }
     return added;
+}
+
+void WorkerThread::ScanRangeError()
+{
+    LOG_ERROR("WorkerThread::DoHorizonCalcs",
+              "The DEM scan from %s km to %s km cannot give a horizon.\n"
+              "The end must be a positive number beyond the start (which is at least %s km), "
+              "with room for a profile sample between them.",
+              wxFormatC("%g", startKm), wxFormatC("%g", endKm), wxFormatC("%g", minStartKm));
 }
 
 wxString WorkerThread::MakeHeader(const HorizonList& horizon)

@@ -66,8 +66,8 @@ public:
     // `endKm` every 20 m, trimmed at `startKm`, analysed from `antennaHeight`
     // above its first point; one point per azimuth appended to `horizon`.
     // Stops before an azimuth when the source is not ready or the run is
-    // cancelled, and leaves out an azimuth whose profile the source stopped
-    // answering for. Returns the number of points appended (361 when the
+    // cancelled, and at an azimuth whose profile the source stopped
+    // answering for or that holds no sample beyond the observer's. Returns the number of points appended (361 when the
     // horizon is complete).
     int AddDEMHorizon(HorizonList* horizon);
 
@@ -113,6 +113,8 @@ private:
     // The cancel poll: the frame's cancel flag, then whether the thread is
     // asked to end (asked only on the job's own thread).
     bool Cancelled();
+    // Logs that the scan range cannot give a horizon.
+    void ScanRangeError();
     // The header of the CSV and the peaks map.
     wxString MakeHeader(const HorizonList& horizon);
     // Adds the segment from a to b (a single point when they are the same)

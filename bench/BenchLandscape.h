@@ -6,6 +6,8 @@
 #include "BenchSupport.h"
 #include "HGTList.h"
 #include "ITURTopo.h"
+#include "PathProfile.h"
+#include "WorkerThread.h"
 
 #include <cmath>
 #include <cstdint>
@@ -163,4 +165,18 @@ inline bool WriteTaliska(const wxString& path)
     return close(fd) == 0 && ok;
 }
 
+// ---------------------------------------------------------------------------
+// The horizon job at the site, on `profile`, scanning to endKm.
+
+inline void SetUpJob(WorkerThread& job, PathProfile* profile, int type, double endKm)
+{
+    job.demType = type;
+    job.pathProfile = profile;
+    job.lat = kSiteLat;
+    job.lon = kSiteLon;
+    job.siteAlt = kSiteAlt;
+    job.antennaHeight = kAntennaHeight;
+    job.startKm = kStartKm;
+    job.endKm = endKm;
+}
 } // namespace bench

@@ -94,14 +94,7 @@ JobRun RunJob(PathProfile& profile, int type, double endKm)
 {
     JobRun run;
     WorkerThread job(nullptr);
-    job.demType = type;
-    job.pathProfile = &profile;
-    job.lat = kSiteLat;
-    job.lon = kSiteLon;
-    job.siteAlt = kSiteAlt;
-    job.antennaHeight = kAntennaHeight;
-    job.startKm = kStartKm;
-    job.endKm = endKm;
+    SetUpJob(job, &profile, type, endKm);
     HorizonList horizon;
     const long long allocationsBefore = allocations.load();
     const auto start = std::chrono::steady_clock::now();

@@ -43,14 +43,15 @@ namespace
 const double kEndKm = 100.0;
 const int kTiles = 9;
 
-// The peak resident set of the process since the last reset, in bytes
-// (0 when the system does not tell).
-long long PeakResident()
+// A size in /proc/self/status ("VmHWM", the peak resident set since the
+// last reset, or "VmRSS", the resident set), in bytes; 0 when the system
+// does not tell.
+long long StatusBytes(const std::string& key)
 {
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);)
-        if (line.compare(0, 6, "VmHWM:") == 0)
-            return std::atoll(line.c_str() + 6) * 1024;
+        if (line.compare(0, key.size() + 1, key + ":") == 0)
+            return std::atoll(line.c_str() + key.size() + 1) * 1024;
     return 0;
 }
 
@@ -60,15 +61,6 @@ bool ResetPeak()
     std::ofstream clear("/proc/self/clear_refs");
     clear << "5";
     return static_cast<bool>(clear);
-}
-
-long long Resident()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.compare(0, 6, "VmRSS:") == 0)
-            return std::atoll(line.c_str() + 6) * 1024;
-    return 0;
 }
 
 // A log target that keeps nothing.
@@ -103,14 +95,7 @@ JobRun RunJob(const wxString& tiles, const wxString& csv)
     profile->SetHGTPath(tiles);
 
     WorkerThread* job = new WorkerThread(nullptr);
-    job->demType = DEM_SRTM;
-    job->pathProfile = profile;
-    job->lat = kSiteLat;
-    job->lon = kSiteLon;
-    job->siteAlt = kSiteAlt;
-    job->antennaHeight = kAntennaHeight;
-    job->startKm = kStartKm;
-    job->endKm = kEndKm;
+    SetUpJob(*job, profile, DEM_SRTM, kEndKm);
     job->csvFile = csv;
     // The job's own step clock, read here as well: each reading with the
     // status the job showed then.
@@ -122,12 +107,12 @@ JobRun RunJob(const wxString& tiles, const wxString& csv)
     };
 
     ResetPeak();
-    run.base = Resident();
+    run.base = StatusBytes("VmRSS");
     const auto start = std::chrono::steady_clock::now();
     std::thread thread([job] { job->Entry(); });
     thread.join();
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.peak = PeakResident();
+    run.peak = StatusBytes("VmHWM");
     run.message = job->message;
     for (size_t i = 1; i < readings.size(); ++i)
         if (readings[i].first == "Calculating Horizon from DEM...")

@@ -20,19 +20,6 @@ using namespace horizontest;
 
 namespace
 {
-void Click(wxWindow* control)
-{
-    wxCommandEvent event(dynamic_cast<wxRadioButton*>(control) ? wxEVT_RADIOBUTTON : wxEVT_BUTTON,
-                         control->GetId());
-    event.SetEventObject(control);
-    if (wxRadioButton* radio = dynamic_cast<wxRadioButton*>(control))
-    {
-        radio->SetValue(true);
-        event.SetInt(1);
-    }
-    control->GetEventHandler()->ProcessEvent(event);
-}
-
 wxRadioButton* SourceButton(MainFrame* frame, int demType)
 {
     wxRadioButton* buttons[] = {frame->radioITUR, frame->radioTaliska, frame->radioSRTM, frame->radioContours};

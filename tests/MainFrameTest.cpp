@@ -37,19 +37,6 @@ bool PressKey(MainFrame* frame, int key, int modifiers = wxMOD_NONE)
     return frame->ProcessWindowEvent(event);
 }
 
-void Click(wxWindow* control)
-{
-    wxCommandEvent event(dynamic_cast<wxRadioButton*>(control) ? wxEVT_RADIOBUTTON : wxEVT_BUTTON,
-                         control->GetId());
-    event.SetEventObject(control);
-    if (wxRadioButton* radio = dynamic_cast<wxRadioButton*>(control))
-    {
-        radio->SetValue(true);
-        event.SetInt(1);
-    }
-    control->GetEventHandler()->ProcessEvent(event);
-}
-
 void Menu(MainFrame* frame, int id)
 {
     wxCommandEvent event(wxEVT_MENU, id);

@@ -20,6 +20,7 @@
 #include <wx/log.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+#include <wx/radiobut.h>
 #include <wx/stopwatch.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
@@ -249,6 +250,20 @@ inline wxImage RenderWindow(wxWindow* window)
 inline wxString PageOf(const wxString& url)
 {
     return url.AfterLast(':').AfterLast('/');
+}
+
+// A click on a button or a radio button, as the control reports it.
+inline void Click(wxWindow* control)
+{
+    wxCommandEvent event(dynamic_cast<wxRadioButton*>(control) ? wxEVT_RADIOBUTTON : wxEVT_BUTTON,
+                         control->GetId());
+    event.SetEventObject(control);
+    if (wxRadioButton* radio = dynamic_cast<wxRadioButton*>(control))
+    {
+        radio->SetValue(true);
+        event.SetInt(1);
+    }
+    control->GetEventHandler()->ProcessEvent(event);
 }
 
 // The page the help window shows; empty while no help window is open.

@@ -114,6 +114,16 @@ protected:
     }
     wxString CsvPath() const { return out.File("out.csv"); }
 
+    // A job that is not run, seeing from the test site as a run would.
+    void AtTheSite(WorkerThread& job)
+    {
+        job.pathProfile = &frame->pathProfile;
+        job.lat = kLat;
+        job.lon = kLon;
+        job.siteAlt = kGround;
+        job.observerHeight = kGround + kAntenna;
+    }
+
     // Starts the job as the run control does.
     void Start(WorkerThread* job)
     {
@@ -162,7 +172,8 @@ TEST_F(WorkerThreadTest, InputsThatCannotGiveAHorizonAreRefusedBeforeAnythingRun
          "Path to SRTM .hgt Digital Elevation Files was not set up."},
         {"end of the scan at 0", [](WorkerThread* j) { j->endKm = 0.0; },
          "The DEM scan from 0.05 km to 0 km cannot give a horizon.\n"
-         "The end must be a positive number beyond the start (which is at least 0.05 km)."},
+         "The end must be a positive number beyond the start (which is at least 0.05 km), with room for a profile "
+         "sample between them."},
         {"end of the scan negative", [](WorkerThread* j) { j->endKm = -5.0; },
          "The DEM scan from 0.05 km to -5 km cannot give a horizon."},
         {"end of the scan not a number", [&](WorkerThread* j) { j->endKm = nan; },
@@ -175,6 +186,12 @@ TEST_F(WorkerThreadTest, InputsThatCannotGiveAHorizonAreRefusedBeforeAnythingRun
          "The DEM scan from 0.05 km to 0.05 km cannot give a horizon."},
         {"start not a number", [&](WorkerThread* j) { j->startKm = nan; },
          "The DEM scan from nan km to 5 km cannot give a horizon."},
+        // The observer stands on the sample at 0.06 km: no sample after it
+        // comes before the far end.
+        {"no sample between the observer and the end", [](WorkerThread* j) { j->startKm = 0.0; j->endKm = 0.07; },
+         "The DEM scan from 0.05 km to 0.07 km cannot give a horizon."},
+        {"start just short of the end", [](WorkerThread* j) { j->startKm = 4.99; },
+         "The DEM scan from 4.99 km to 5 km cannot give a horizon."},
     };
     for (const Case& c : cases)
     {
@@ -196,8 +213,9 @@ TEST_F(WorkerThreadTest, AScanRangeThatCanGiveAHorizonRuns)
     {
         double startKm, endKm;
     };
-    // The start is raised to 0.05 km; the smallest range has one sample.
-    const Case cases[] = {{0.0, 0.07}, {-3.0, 0.5}, {0.05, 0.0500001}};
+    // The start is raised to 0.05 km; the observer stands on the first
+    // sample at or beyond it, and one more sample comes before the far end.
+    const Case cases[] = {{0.0, 0.1}, {-3.0, 0.5}, {4.9, 5.0}, {0.0, 0.12}};
     for (const Case& c : cases)
     {
         WorkerThread* job = NewJob();
@@ -205,8 +223,28 @@ TEST_F(WorkerThreadTest, AScanRangeThatCanGiveAHorizonRuns)
         job->endKm = c.endKm;
         const wxString message = Run(job);
         EXPECT_TRUE(message.StartsWith("Calculations Completed.\n")) << c.endKm << ": " << message;
-        EXPECT_EQ(CsvFile(CsvPath()).Points().size(), 361u) << c.endKm;
+        const std::vector<std::string> points = CsvFile(CsvPath()).Points();
+        EXPECT_EQ(points.size(), 361u) << c.endKm;
+        // A horizon of the terrain, not of an empty profile (-57.30).
+        for (const std::string& p : points)
+            EXPECT_GT(std::atof(p.substr(p.find(',') + 1).c_str()), -10.0) << c.endKm << ": " << p;
     }
+}
+
+TEST_F(WorkerThreadTest, ARangeThatOnlyTheProfilesShowToBeTooShortIsRefusedToo)
+{
+    // To 0.08 km there would be a sample at 0.06 and the end, but the
+    // geodesic comes out a hair short of 0.08 km: the profiles hold no
+    // sample beyond the observer's.
+    WorkerThread* job = NewJob();
+    job->startKm = 0.0;
+    job->endKm = 0.08;
+    const wxString message = Run(job);
+    EXPECT_TRUE(message.StartsWith(kErrorsHead)) << message;
+    EXPECT_NE(message.find(": Error: The DEM scan from 0.05 km to 0.08 km cannot give a horizon."), wxString::npos)
+        << message;
+    EXPECT_EQ(message.find("stopped giving heights"), wxString::npos) << message;
+    EXPECT_FALSE(wxFileName::FileExists(CsvPath()));
 }
 
 TEST_F(WorkerThreadTest, SourcesThatCannotAnswerAreNamedAndNothingIsSaved)
@@ -317,11 +355,7 @@ TEST_F(WorkerThreadTest, ObstructionsRaiseTheDEMHorizon)
 TEST_F(WorkerThreadTest, MakeHorizonPointSeesAPointFromTheObserver)
 {
     WorkerThread job(frame);
-    job.pathProfile = &frame->pathProfile;
-    job.lat = kLat;
-    job.lon = kLon;
-    job.siteAlt = kGround;
-    job.observerHeight = kGround + kAntenna;
+    AtTheSite(job);
     const double R = frame->pathProfile.earthRadius;
     struct Case
     {
@@ -358,11 +392,7 @@ TEST_F(WorkerThreadTest, MakeHorizonPointSeesAPointFromTheObserver)
 TEST_F(WorkerThreadTest, TheGISWalkAddsLoneLastAndCircleRecordsAndStopsOnACancel)
 {
     WorkerThread job(frame);
-    job.pathProfile = &frame->pathProfile;
-    job.lat = kLat;
-    job.lon = kLon;
-    job.siteAlt = kGround;
-    job.observerHeight = kGround + kAntenna;
+    AtTheSite(job);
 
     MapList circle;
     circle.AddCircle(Point(0, 3.0, 400).lat, Point(0, 3.0, 400).lon, 0.2, ColourRed, "Dome", 400, ALTREF_AMSL);
