@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <strings.h>
+#include <cstdint>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
@@ -40,4 +42,18 @@ wxString FindFileAnyCase(const wxString& folder, const wxString& name)
     }
     closedir(dir);
     return found;
+}
+
+void AdviseHugePages(void* start, size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    const uintptr_t huge = 2u * 1024u * 1024u;
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(start) + huge - 1) & ~(huge - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(start) + bytes) & ~(huge - 1);
+    if (start && to > from)
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+    (void)start;
+    (void)bytes;
+#endif
 }

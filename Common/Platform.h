@@ -11,3 +11,9 @@ wxString ProgramFolder();
 // first entry whose name matches without regard to case. Empty when there
 // is none (or the folder cannot be read).
 wxString FindFileAnyCase(const wxString& folder, const wxString& name);
+
+// Asks the system to back a large buffer that is about to be filled with
+// huge pages, so that filling it takes a few page faults instead of
+// thousands. Only the whole 2 MB pages inside the buffer are concerned;
+// where the system offers no huge pages nothing changes.
+void AdviseHugePages(void* start, size_t bytes);

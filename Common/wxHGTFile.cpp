@@ -2,6 +2,7 @@
 
 #include "LogHelper.h"
 #include "NumericRoutines.h"
+#include "Platform.h"
 #include "vmxFileCommon.h"
 
 #include <cmath>
@@ -62,6 +63,11 @@ bool wxHGTFile::LoadFromFile(wxFileName file)
     std::vector<short> buffer;
     try
     {
+        buffer.reserve(static_cast<size_t>(bytes / 2));
+        // Filled at once: in huge pages the memory is set up with a few
+        // faults rather than thousands, which is most of the time a tile
+        // takes to load.
+        AdviseHugePages(buffer.data(), static_cast<size_t>(bytes));
         buffer.resize(static_cast<size_t>(bytes / 2));
     }
     catch (const std::bad_alloc&)

@@ -4,10 +4,12 @@
 #include "LogHelper.h"
 #include "MainApp.h"
 #include "Resources.h"
+#include "WorkerThread.h"
 
 #include "CNumber.h"
 #include "CheckUpdatesCurl.h"
 #include "Platform.h"
+#include "World.h"
 #include "vmxFileCommon.h"
 
 #include <algorithm>
@@ -85,6 +87,7 @@ wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
     EVT_MENU(wxID_HELP_CONTEXT, MainFrame::OnHelpContext)
     EVT_MENU(MainFrame::ID_MENU_LICENCE, MainFrame::OnLicenceInfo)
     EVT_MENU(MainFrame::ID_MENU_CHECK_UPDATES, MainFrame::OnCheckUpdate)
+    EVT_BUTTON(wxID_OK, MainFrame::OnOK)
     EVT_BUTTON(wxID_CANCEL, MainFrame::OnQuit)
     EVT_BUTTON(wxID_HELP, MainFrame::OnHelp)
     EVT_COMMAND_RANGE(MainFrame::ID_DEM_ITUR, MainFrame::ID_DEM_CONTOURS, wxEVT_RADIOBUTTON,
@@ -92,6 +95,10 @@ wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
     EVT_CLOSE(MainFrame::OnClose)
     EVT_CHAR_HOOK(MainFrame::OnCharHook)
     EVT_SHOW(MainFrame::OnShow)
+    EVT_THREAD(MainFrame::ID_WORKER_EVENT, MainFrame::OnWorkerEvent)
+    EVT_MENU(MainFrame::ID_WORKER_MESSAGE, MainFrame::OnMessage)
+    EVT_IDLE(MainFrame::OnIdle)
+    EVT_TIMER(MainFrame::ID_PROGRESS_TIMER, MainFrame::OnProgressTimer)
 wxEND_EVENT_TABLE()
 
 MainFrame::MainFrame()
@@ -691,4 +698,352 @@ bool MainFrame::SavePreferences()
     if (!flushed)
         return fail("E1");
     return true;
+}
+
+// ---------------------------------------------------------------------------
+// The horizon run: Execute, the job, its progress and its result
+
+namespace
+{
+const char* const kCSVWildcard = "Comma Separated (*.csv)|*.csv||";
+const int kProgressTickMs = 200;
+// The progress dialog is never given its maximum: there it would wait for
+// the user inside the update, with the job's locks held. The job's finished
+// event closes it.
+const int kProgressShownAtMost = 99;
+
+// The last path component without its last extension.
+wxString BareName(const wxString& path)
+{
+    return vmFileCommon::StripExtension(vmFileCommon::GetFullName(path));
+}
+} // namespace
+
+bool MainFrame::ReadRunNumbers()
+{
+    struct Field
+    {
+        wxTextCtrl* text;
+        double* value;
+        const char* name;
+        bool used;
+    };
+    // The scan range is not used (and its fields are disabled) for contours.
+    const bool scan = demType != DEM_CONTOURS;
+    const Field fields[] = {
+        {latText, &lat, "Latitude", true},
+        {lonText, &lon, "Longitude", true},
+        {altText, &siteAlt, "Altitude", true},
+        {antennaText, &antennaHeight, "Antenna Height", true},
+        {scanStartText, &startKm, "DEM Scan start", scan},
+        {scanEndText, &endKm, "DEM Scan end", scan},
+    };
+    // The value is the one the field shows: a text the validator could not
+    // take would otherwise leave an older value in place.
+    for (const Field& field : fields)
+    {
+        double value = 0.0;
+        if (!field.used)
+            continue;
+        if (!ParseNumber(field.text->GetValue(), value))
+        {
+            LOG_ERROR("MainFrame::OnOK", "Error: %s is not a number.", field.name);
+            return false;
+        }
+        *field.value = value;
+    }
+    if (!(lat >= -90.0 && lat <= 90.0))
+    {
+        LOG_ERROR("MainFrame::OnOK", "Error: Latitude must lie between -90 and 90 degrees.");
+        return false;
+    }
+    if (!(lon >= -360.0 && lon <= 360.0))
+    {
+        LOG_ERROR("MainFrame::OnOK", "Error: Longitude must lie between -360 and 360 degrees.");
+        return false;
+    }
+    return true;
+}
+
+void MainFrame::OnOK(wxCommandEvent&)
+{
+    TransferDataFromWindow();
+    wxLogStatus(this, "%s", "");
+
+    switch (demType)
+    {
+    case DEM_TALISKA:
+        if (taliskaFolder.empty() || FindFileAnyCase(taliskaFolder, TALISKA_FILE_NAME).empty())
+        {
+            LOG_ERROR("MainFrame::OnOK",
+                      "Error: A valid Location of TALISKA Digital Elevation Files has not been provided.");
+            return;
+        }
+        break;
+    case DEM_SRTM:
+        if (srtmFolder.empty() || !wxFileName::DirExists(srtmFolder))
+        {
+            LOG_ERROR("MainFrame::OnOK", "Error: A valid Location of SRTM .hgt files has not been provided.");
+            return;
+        }
+        break;
+    case DEM_CONTOURS:
+        if (contourFile.empty() || !wxFileName::FileExists(contourFile))
+        {
+            LOG_ERROR("MainFrame::OnOK", "Error: A valid GIS Contour file has not been provided.");
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    if (!ReadRunNumbers())
+        return;
+
+    // The proposed name: site, source, contour file, obstructions file.
+    wxString name = vmFileCommon::MakeSafeFileName((siteName.empty() ? wxString("Test Site") : siteName) +
+                                                   "-Horizon");
+    switch (demType)
+    {
+    case DEM_TALISKA:
+        name += "-Taliska";
+        break;
+    case DEM_SRTM:
+        name += "-SRTMDEM";
+        break;
+    case DEM_CONTOURS:
+        name += "-Contours";
+        break;
+    default:
+        name += "-ITUR";
+        break;
+    }
+    if (demType == DEM_CONTOURS && !contourFile.empty())
+        name = vmFileCommon::MakeSafeFileName(name + "-" + BareName(contourFile));
+    if (!obstructionsFile.empty())
+        name = vmFileCommon::MakeSafeFileName(name + "+" + BareName(obstructionsFile));
+
+    wxString extension = "csv";
+    if (vmFileCommon::ChooseOutFile(this, lastPath, kCSVWildcard, name, extension,
+                                    "Select Horizon Profile CSV Output File Name...", true) != wxID_OK)
+        return;
+    csvFile = name;
+    peaksFile.clear();
+    if (savePeaks)
+    {
+        wxString peaks = BareName(csvFile) + "." + MapListExtension;
+        wxString peaksExtension = MapListExtension;
+        if (vmFileCommon::ChooseOutFile(this, lastPath, MapListOutputFilter, peaks, peaksExtension,
+                                        "Select Horizon Peaks Map Output File...", true) == wxID_OK)
+            peaksFile = peaks;
+    }
+
+    wxLogStatus(this, "%s", "Calculating...");
+    SavePreferences();
+    const wxCursor& busy = GetMainApp().busyCursor;
+    wxBeginBusyCursor(busy.IsOk() ? &busy : wxHOURGLASS_CURSOR);
+    StartWorker();
+}
+
+void MainFrame::AbandonWorker(WorkerThread* job, bool created, bool report)
+{
+    if (report)
+        LOG_ERROR("MainFrame::StartWorker", "Can't create thread!");
+    if (created)
+    {
+        // Its system thread waits to be run: told to end instead, it frees
+        // the object itself, on that thread.
+        job->ReleaseMaps();
+        job->Delete();
+    }
+    else
+        delete job;
+    if (wxIsBusy())
+        wxEndBusyCursor();
+    // Nothing is calculating.
+    wxLogStatus(this, "%s", "");
+}
+
+void MainFrame::StartWorker()
+{
+    WorkerThread* job = new WorkerThread(this);
+    if (job->Create() != wxTHREAD_NO_ERROR)
+    {
+        AbandonWorker(job, false, true);
+        return;
+    }
+
+    // No job runs yet: no locks.
+    workerMessage.clear();
+    cancelRequested = false;
+    progressPercent = 0;
+
+    job->demType = demType;
+    job->taliskaFolder = taliskaFolder;
+    job->pathProfile = &pathProfile;
+    if (demType == DEM_SRTM)
+        pathProfile.SetHGTPath(srtmFolder);
+    job->lat = lat;
+    job->lon = lon;
+    job->startKm = startKm;
+    job->endKm = endKm;
+    job->siteAlt = siteAlt;
+    job->antennaHeight = antennaHeight;
+    job->obstructionsFile = obstructionsFile;
+    job->contourFile = contourFile;
+    job->csvFile = csvFile;
+    job->peaksFile = peaksFile;
+
+    if (demType == DEM_SRTM && ConfirmMissingHGT() != wxID_OK)
+    {
+        AbandonWorker(job, true, false);
+        return;
+    }
+
+    progressDialog = new wxGenericProgressDialog("Progress", "Processing...\n\nPlease wait or press [Cancel]\n", 100,
+                                                 this,
+                                                 wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_ELAPSED_TIME |
+                                                     wxPD_ESTIMATED_TIME | wxPD_REMAINING_TIME);
+    progressDialog->SetIcon(LoadResourceIcon("programicon"));
+    SetWorkerRunning(true);
+    if (WorkerThread::runThread(job) != wxTHREAD_NO_ERROR)
+    {
+        SetWorkerRunning(false);
+        progressDialog->Destroy();
+        progressDialog = nullptr;
+        AbandonWorker(job, true, true);
+        return;
+    }
+    progressTimer.StartOnce(kProgressTickMs);
+}
+
+int MainFrame::ConfirmMissingHGT()
+{
+    if (!pathProfile.IsDEMReady(DEM_SRTM))
+        return wxID_OK;
+
+    double north, east, south, west, lat2, lon2, backAzimuth;
+    CWorld::VincentyDirect(lat, lon, 0.0, endKm, north, lon2, backAzimuth);
+    CWorld::VincentyDirect(lat, lon, 90.0, endKm, lat2, east, backAzimuth);
+    CWorld::VincentyDirect(lat, lon, 180.0, endKm, south, lon2, backAzimuth);
+    CWorld::VincentyDirect(lat, lon, 270.0, endKm, lat2, west, backAzimuth);
+
+    wxArrayString missing;
+    if (west > east)
+    {
+        // The circle crosses the 180 degree meridian: the tiles west of it
+        // and those east of it.
+        missing = pathProfile.GetMissingHGTFiles(south, north, west, 180.0);
+        for (const wxString& name : pathProfile.GetMissingHGTFiles(south, north, -180.0, east))
+            missing.Add(name);
+    }
+    else
+        missing = pathProfile.GetMissingHGTFiles(south, north, west, east);
+    if (missing.empty())
+        return wxID_OK;
+
+    // In the order of their characters, each once (the cells on the meridian
+    // itself belong to both halves).
+    missing.Sort();
+    wxArrayString names;
+    for (const wxString& name : missing)
+        if (names.empty() || names.Last() != name)
+            names.Add(name);
+
+    wxString joined;
+    for (size_t i = 0; i < names.size(); ++i)
+        joined += (i ? ", " : "") + names[i];
+    wxMessageDialog dialog(this,
+                           "Missing HGT files:\n\n" + joined +
+                               "\n\n Click Proceed, if missing files are all sea level tiles.\n Click Cancel to stop "
+                               "and locate the missing files.",
+                           "Please confirm", wxOK | wxCANCEL | wxHELP | wxICON_WARNING);
+    dialog.SetOKLabel(_("&Proceed"));
+    const int answer = dialog.ShowModal();
+    if (answer == wxID_HELP)
+    {
+        ShowSection(5);
+        return wxID_CANCEL;
+    }
+    return answer;
+}
+
+void MainFrame::OnProgressTimer(wxTimerEvent& event)
+{
+    if (progressDialog)
+    {
+        wxString text = "Processing...\n";
+        wxCriticalSectionLocker messageHeld(messageLock);
+        if (!workerMessage.empty())
+            text += workerMessage;
+        text += "\nPlease wait or press [Cancel]\n";
+        progressTimer.StartOnce(kProgressTickMs);
+        wxCriticalSectionLocker progressHeld(progressLock);
+        const int shown = std::min(std::max(progressPercent, 0), kProgressShownAtMost);
+        if (!progressDialog->Update(shown, text))
+        {
+            wxCriticalSectionLocker cancelHeld(cancelLock);
+            cancelRequested = true;
+        }
+    }
+    event.Skip();
+}
+
+void MainFrame::OnWorkerEvent(wxThreadEvent& event)
+{
+    if (event.GetInt() != -1)
+        return;
+    progressTimer.Stop();
+    if (progressDialog)
+    {
+        progressDialog->Destroy();
+        progressDialog = nullptr;
+        wxWakeUpIdle();
+    }
+    wxLogStatus(this, "%s", "");
+    if (wxIsBusy())
+        wxEndBusyCursor();
+    wxLog::FlushActive();
+}
+
+void MainFrame::OnIdle(wxIdleEvent& event)
+{
+    // After the finished event the job writes no more: no lock.
+    if (!progressDialog && !workerMessage.empty())
+    {
+        wxLog::FlushActive();
+        wxQueueEvent(GetEventHandler(), new wxCommandEvent(wxEVT_MENU, ID_WORKER_MESSAGE));
+    }
+    event.Skip();
+}
+
+void MainFrame::OnMessage(wxCommandEvent&)
+{
+    wxLogStatus(this, "%s", "");
+    if (progressDialog)
+        return;
+    if (workerMessage.empty())
+        wxLogStatus(this, "%s", "Processing complete.");
+    else
+    {
+        // A head, an empty line, then the errors of the run one per line.
+        const size_t p = workerMessage.find("\n\n");
+        if (p != wxString::npos)
+        {
+            for (const wxString& line : vmFileCommon::SplitFields(workerMessage.Mid(p + 2), '\n'))
+                if (!line.empty())
+                    LOG_ERROR("MainFrame::OnMessage", "%s", line);
+            workerMessage = workerMessage.Left(p);
+            const wxString head = workerMessage.empty() ? wxString("Errors during processing.") : workerMessage;
+            LOG_ERROR("MainFrame::OnMessage", "%s", head);
+            wxLogStatus(this, "%s", head);
+        }
+        else
+        {
+            LOG_MESSAGE("MainFrame::OnMessage", "%s", workerMessage);
+            wxLogStatus(this, "%s", workerMessage);
+        }
+    }
+    wxBell();
+    workerMessage.clear();
 }

@@ -19,6 +19,8 @@
 
 #include "PathProfile.h"
 
+class WorkerThread;
+
 class MainFrame : public wxFrame
 {
 public:
@@ -62,6 +64,23 @@ public:
     // event). While it is set the frame is not destroyed.
     void SetWorkerRunning(bool running);
     bool IsWorkerRunning();
+
+    // ---- the horizon run: Execute, the job, its progress and its result ----
+    void OnOK(wxCommandEvent& event);
+    void StartWorker();
+    // wxID_OK to go on with an SRTM run, anything else to stop.
+    int ConfirmMissingHGT();
+    void OnProgressTimer(wxTimerEvent& event);
+    void OnWorkerEvent(wxThreadEvent& event);
+    void OnIdle(wxIdleEvent& event);
+    void OnMessage(wxCommandEvent& event);
+    // Takes the numbers the run uses from the fields as they read: false,
+    // with an error naming the field, when one is not a number or the site
+    // is not on the earth.
+    bool ReadRunNumbers();
+    // A job that will not run: "Can't create thread!" unless the user
+    // chose so, the object freed, the busy cursor ended.
+    void AbandonWorker(WorkerThread* job, bool created, bool report);
 
     // ---- identifiers, allocated in this order ----
     static const wxWindowID ID_STATUSBAR;

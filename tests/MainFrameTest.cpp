@@ -25,22 +25,6 @@
 
 namespace
 {
-// The page the help window shows; empty while no help window is open.
-wxString OpenedPage()
-{
-    wxHtmlHelpController* help = dynamic_cast<wxHtmlHelpController*>(GetMainApp().helpController);
-    if (!help || !help->GetFrame() || !help->GetHelpWindow())
-        return wxString();
-    return PageOf(help->GetHelpWindow()->GetHtmlWindow()->GetOpenedPage());
-}
-
-void CloseHelp()
-{
-    if (GetMainApp().helpController)
-        GetMainApp().helpController->Quit();
-    Pump(30);
-}
-
 // A key as the framework's char hook delivers it; true when the frame kept
 // the key (false: passed on).
 bool PressKey(MainFrame* frame, int key, int modifiers = wxMOD_NONE)
@@ -52,19 +36,6 @@ bool PressKey(MainFrame* frame, int key, int modifiers = wxMOD_NONE)
     event.SetAltDown(modifiers & wxMOD_ALT);
     event.SetEventObject(frame);
     return frame->ProcessWindowEvent(event);
-}
-
-void Click(wxWindow* control)
-{
-    wxCommandEvent event(dynamic_cast<wxRadioButton*>(control) ? wxEVT_RADIOBUTTON : wxEVT_BUTTON,
-                         control->GetId());
-    event.SetEventObject(control);
-    if (wxRadioButton* radio = dynamic_cast<wxRadioButton*>(control))
-    {
-        radio->SetValue(true);
-        event.SetInt(1);
-    }
-    control->GetEventHandler()->ProcessEvent(event);
 }
 
 void Menu(MainFrame* frame, int id)

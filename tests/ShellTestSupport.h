@@ -3,6 +3,7 @@
 // off-screen rendering of a window, help pages, and the preferences folder
 // of the test run.
 #pragma once
+#include "MainApp.h"
 #include "MainFrame.h"
 #include "TestSupport.h"
 
@@ -13,10 +14,14 @@
 #include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/filename.h>
+#include <wx/html/helpctrl.h>
+#include <wx/html/helpwnd.h>
+#include <wx/html/htmlwin.h>
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+#include <wx/radiobut.h>
 #include <wx/stopwatch.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
@@ -265,6 +270,36 @@ inline wxImage RenderWindow(wxWindow* window)
 inline wxString PageOf(const wxString& url)
 {
     return url.AfterLast(':').AfterLast('/');
+}
+
+// A click on a button or a radio button, as the control reports it.
+inline void Click(wxWindow* control)
+{
+    wxCommandEvent event(dynamic_cast<wxRadioButton*>(control) ? wxEVT_RADIOBUTTON : wxEVT_BUTTON,
+                         control->GetId());
+    event.SetEventObject(control);
+    if (wxRadioButton* radio = dynamic_cast<wxRadioButton*>(control))
+    {
+        radio->SetValue(true);
+        event.SetInt(1);
+    }
+    control->GetEventHandler()->ProcessEvent(event);
+}
+
+// The page the help window shows; empty while no help window is open.
+inline wxString OpenedPage()
+{
+    wxHtmlHelpController* help = dynamic_cast<wxHtmlHelpController*>(GetMainApp().helpController);
+    if (!help || !help->GetFrame() || !help->GetHelpWindow())
+        return wxString();
+    return PageOf(help->GetHelpWindow()->GetHtmlWindow()->GetOpenedPage());
+}
+
+inline void CloseHelp()
+{
+    if (GetMainApp().helpController)
+        GetMainApp().helpController->Quit();
+    Pump(30);
 }
 
 // The folder of the preferences file ($XDG_CONFIG_HOME/Ostrabel in the test

@@ -1,6 +1,7 @@
 // Shared file services: path routines, the write check, the text routines of
 // the text formats, and the choosers with the overwrite question, driven
 // through the dialog test hooks on the virtual display.
+#include "DialogAnswer.h"
 #include "TestSupport.h"
 #include "vmxFileCommon.h"
 
@@ -37,22 +38,6 @@ void Touch(const wxString& path)
     std::ofstream(path.fn_str().data()) << "x";
 }
 
-// Answers a dialog of type D through a function that may look at it first.
-template <class D>
-class DialogAnswer : public wxExpectModalBase<D, DialogAnswer<D>>
-{
-public:
-    explicit DialogAnswer(std::function<int(D*)> answer) : answer(std::move(answer)) {}
-
-protected:
-    int OnInvoked(D* dlg) const override { return answer(dlg); }
-
-private:
-    std::function<int(D*)> answer;
-};
-using FileDialogAnswer = DialogAnswer<wxFileDialog>;
-using DirDialogAnswer = DialogAnswer<wxDirDialog>;
-using MessageAnswer = DialogAnswer<wxMessageDialog>;
 
 // What the GTK folder chooser behind a wxDirDialog will show: its current
 // folder and whether it offers to create folders. GTK settles the folder
