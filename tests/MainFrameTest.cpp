@@ -24,22 +24,6 @@
 
 namespace
 {
-// The page the help window shows; empty while no help window is open.
-wxString OpenedPage()
-{
-    wxHtmlHelpController* help = dynamic_cast<wxHtmlHelpController*>(GetMainApp().helpController);
-    if (!help || !help->GetFrame() || !help->GetHelpWindow())
-        return wxString();
-    return PageOf(help->GetHelpWindow()->GetHtmlWindow()->GetOpenedPage());
-}
-
-void CloseHelp()
-{
-    if (GetMainApp().helpController)
-        GetMainApp().helpController->Quit();
-    Pump(30);
-}
-
 // A key as the framework's char hook delivers it; true when the frame kept
 // the key (false: passed on).
 bool PressKey(MainFrame* frame, int key, int modifiers = wxMOD_NONE)

@@ -2,6 +2,7 @@
 // waiting for paints, a recording modal-dialog hook, off-screen rendering of
 // a window, help pages, and the preferences folder of the test run.
 #pragma once
+#include "MainApp.h"
 #include "MainFrame.h"
 #include "TestSupport.h"
 
@@ -12,6 +13,8 @@
 #include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/filename.h>
+#include <wx/html/helpwnd.h>
+#include <wx/html/htmlwin.h>
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/modalhook.h>
@@ -247,6 +250,22 @@ inline wxString PageOf(const wxString& url)
     return url.AfterLast(':').AfterLast('/');
 }
 
+// The page the help window shows; empty while no help window is open.
+inline wxString OpenedPage()
+{
+    wxHtmlHelpController* help = dynamic_cast<wxHtmlHelpController*>(GetMainApp().helpController);
+    if (!help || !help->GetFrame() || !help->GetHelpWindow())
+        return wxString();
+    return PageOf(help->GetHelpWindow()->GetHtmlWindow()->GetOpenedPage());
+}
+
+inline void CloseHelp()
+{
+    if (GetMainApp().helpController)
+        GetMainApp().helpController->Quit();
+    Pump(30);
+}
+
 // The folder of the preferences file ($XDG_CONFIG_HOME/Ostrabel in the test
 // run).
 inline wxString PreferencesFolder()
@@ -267,4 +286,36 @@ inline void WritePreferences(const std::string& text)
 {
     wxFileName::Mkdir(PreferencesFolder(), 0755, wxPATH_MKDIR_FULL);
     EXPECT_TRUE(WriteBytes(PreferencesFolder() + "/Ostrabel.ini", text));
+}
+
+// Acts on a dialog that really runs: `action` runs once the dialog's modal
+// loop runs, and must end the dialog (with its buttons or keys). A dialog
+// still open 20 s later is ended with wxID_ABORT, so that a test fails
+// rather than hangs.
+class DialogDriver
+{
+public:
+    DialogDriver(wxDialog* dialog, std::function<void()> action)
+        : act(50, std::move(action)), guard(20000, [dialog] {
+              if (dialog->IsModal())
+              {
+                  ADD_FAILURE() << "the dialog was still open: " << dialog->GetTitle().utf8_str();
+                  dialog->EndModal(wxID_ABORT);
+              }
+          })
+    {
+    }
+
+private:
+    Later act;
+    Later guard;
+};
+
+// Runs `dialog` modally for real, driven by `action` (see DialogDriver).
+// Returns the dialog's result.
+inline int RunModal(wxDialog& dialog, std::function<void()> action)
+{
+    RealModalDialogs pass([&dialog](wxDialog* d) { return d == &dialog; });
+    DialogDriver driver(&dialog, std::move(action));
+    return dialog.ShowModal();
 }
