@@ -10,6 +10,8 @@
 #include <iterator>
 #include <wx/filename.h>
 
+const char* const TALISKA_FILE_NAME = "TALISKA.BIN";
+
 const wxString DEMTypeNames[4] = {
     "ITU-R Rec. P.1511-2 (2019)",
     "Dunrell Taliska",
@@ -19,8 +21,6 @@ const wxString DEMTypeNames[4] = {
 
 namespace
 {
-// Name of the Taliska grid file in its folder (found in any letter case).
-const char* const kTaliskaFileName = "TALISKA.BIN";
 // Base name of the elevation reader library.
 const char* const kLibraryBaseName = "QUILDORN";
 
@@ -117,7 +117,7 @@ bool PathProfile::LoadDEM(wxString folder)
     {
         // The library gets the path as the file system's own bytes, so a
         // folder with any characters in its name works.
-        const wxString found = FindFileAnyCase(folder, kTaliskaFileName);
+        const wxString found = FindFileAnyCase(folder, TALISKA_FILE_NAME);
         if (!found.empty())
         {
             if (initialiseDEMFunc(found.fn_str()) == 1)
@@ -126,7 +126,7 @@ bool PathProfile::LoadDEM(wxString folder)
                 LOG_ERROR("PathProfile::LoadDEM", "Error Initialising DEM File.\n%s", found);
         }
         else
-            vmFileCommon::FileNotFoundMessage(wxFileName(folder, kTaliskaFileName).GetFullPath());
+            vmFileCommon::FileNotFoundMessage(wxFileName(folder, TALISKA_FILE_NAME).GetFullPath());
     }
     demType = DEM_TALISKA;
     return taliskaOpen;

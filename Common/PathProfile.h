@@ -24,6 +24,9 @@ enum DEMType : int
 // Display names, indexed by DEMType.
 extern const wxString DEMTypeNames[4];
 
+// Name of the Taliska grid file in its folder (found in any letter case).
+extern const char* const TALISKA_FILE_NAME; // "TALISKA.BIN"
+
 // Outside the source's coverage, or in a missing SRTM tile ("OUT OF MAP").
 const double ALT_OUT_OF_MAP = -7777.0;
 // South of it the Taliska source answers ALT_OUT_OF_MAP without asking the
