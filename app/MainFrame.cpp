@@ -595,33 +595,26 @@ void MainFrame::OnFileButton(wxCommandEvent&)
 wxString MainFrame::LookUpSiteAltitude(int type, double& altitude)
 {
     altitude = ALT_NO_DATA;
-    switch (type)
+    if (type == DEM_TALISKA || type == DEM_SRTM)
     {
-    case DEM_TALISKA:
-        // The grid file stays open for the next lookup or run.
-        if (pathProfile.LoadDEM(taliskaFolder))
+        // A Taliska grid file stays open for the next lookup or run.
+        const bool opened =
+            type == DEM_TALISKA ? pathProfile.LoadDEM(taliskaFolder) : pathProfile.SetHGTPath(srtmFolder);
+        if (opened)
         {
-            altitude = pathProfile.GetAltitude(lat, lon, DEM_TALISKA);
-            if (pathProfile.IsDEMReady(DEM_TALISKA))
-                return DEMTypeNames[DEM_TALISKA];
+            altitude = pathProfile.GetAltitude(lat, lon, type);
+            if (pathProfile.IsDEMReady(type))
+                return DEMTypeNames[type];
         }
-        break;
-    case DEM_SRTM:
-        if (pathProfile.SetHGTPath(srtmFolder))
-        {
-            altitude = pathProfile.GetAltitude(lat, lon, DEM_SRTM);
-            if (pathProfile.IsDEMReady(DEM_SRTM))
-                return DEMTypeNames[DEM_SRTM];
-        }
-        break;
-    default:
+    }
+    else
+    {
         pathProfile.Reset();
         if (pathProfile.IsDEMReady(DEM_ITUR))
         {
             altitude = TopoGrid.GetAltitudeKm(lat, lon) * 1000.0;
             return DEMTypeNames[DEM_ITUR];
         }
-        break;
     }
     altitude = ALT_NO_DATA;
     return wxString();
