@@ -18,3 +18,8 @@
 #define LOG_WARNING(func, ...) LOG_AT_LEVEL(wxLOG_Warning, func, __VA_ARGS__)
 #define LOG_MESSAGE(func, ...) LOG_AT_LEVEL(wxLOG_Message, func, __VA_ARGS__)
 #define LOG_INFO(func, ...) LOG_AT_LEVEL(wxLOG_Info, func, __VA_ARGS__)
+// A status message for the status bar of `frame` (a wxFrame*).
+#define LOG_STATUS(func, frame, ...)                                                 \
+    wxLogger(wxLOG_Status, __FILE__, __LINE__, (func), wxLOG_COMPONENT)              \
+        .MaybeStore(wxLOG_KEY_FRAME)                                                 \
+        .Log(static_cast<wxObject*>(frame), __VA_ARGS__)

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <wx/filename.h>
 
+
 const wxString DEMTypeNames[4] = {
     "ITU-R Rec. P.1511-2 (2019)",
     "Dunrell Taliska",

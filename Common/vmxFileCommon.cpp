@@ -112,6 +112,55 @@ wxString FilterExtension(const wxString& wildcard, int index)
     return ext;
 }
 
+// A pattern that GTK matches in any letter case: each letter becomes a
+// class of its two cases ("*.bin" reads "*.[bB][iI][nN]"). GTK reads "*.*"
+// as names with a dot, so it becomes "*". A pattern that has classes of its
+// own is kept as it is.
+wxString AnyCasePattern(wxString pattern)
+{
+    pattern.Trim(true).Trim(false);
+    if (pattern == "*.*")
+        return "*";
+    if (pattern.find('[') != wxString::npos)
+        return pattern;
+    wxString result;
+    for (wxUniChar c : pattern)
+    {
+        const wxUniChar lower = wxTolower(c), upper = wxToupper(c);
+        if (lower != upper)
+            result << '[' << lower << upper << ']';
+        else
+            result << c;
+    }
+    return result;
+}
+
+// The filter of an input chooser as GTK needs it: its patterns in any
+// letter case (the program finds its files in any letter case), and
+// without the empty entries that a closing "||" leaves.
+wxString AnyCaseWildcard(const wxString& wildcard)
+{
+    const auto patterns = [](const wxString& list) {
+        wxArrayString out;
+        for (const wxString& p : wxSplit(list, ';', 0))
+            if (!p.empty())
+                out.Add(AnyCasePattern(p));
+        return wxJoin(out, ';', 0);
+    };
+    const wxArrayString parts = wxSplit(wildcard, '|', 0);
+    if (parts.size() < 2)
+        return patterns(wildcard);
+    wxArrayString out;
+    for (size_t i = 0; i + 1 < parts.size(); i += 2)
+    {
+        if (parts[i].empty() && parts[i + 1].empty())
+            continue;
+        out.Add(parts[i]);
+        out.Add(patterns(parts[i + 1]));
+    }
+    return wxJoin(out, '|', 0);
+}
+
 // The path the file dialog was closed with. GTK reports the path only once
 // the dialog has been on screen; a dialog answered without being shown (as
 // by the test hooks) still knows the folder and name it was given.
@@ -202,7 +251,8 @@ int ChooseInFile(wxWindow* parent, wxString& folder, wxString wildcard, wxString
     wxString fileFolder = GetFolder(fileName);
     wxString start = CheckFolder(fileFolder.empty() ? folder : fileFolder);
     // The GTK dialog takes the name alone; its folder is the start folder.
-    wxFileDialog dlg(parent, title, start, GetFullName(fileName), wildcard, wxFD_OPEN | wxFD_FILE_MUST_EXIST,
+    wxFileDialog dlg(parent, title, start, GetFullName(fileName), AnyCaseWildcard(wildcard),
+                     wxFD_OPEN | wxFD_FILE_MUST_EXIST,
                      wxDefaultPosition, wxDefaultSize, "filedlg");
     dlg.SetName("filedlg"); // GTK names its file dialogs itself
     dlg.SetFilterIndex(0);

@@ -1,6 +1,10 @@
 #include "MainFrame.h"
 
+#include "AMGEntryDlg.h"
 #include "AboutDialog.h"
+#include "CitySelectDlg.h"
+#include "DialogHelpers.h"
+#include "ITURTopo.h"
 #include "LogHelper.h"
 #include "MainApp.h"
 #include "Resources.h"
@@ -45,18 +49,6 @@ public:
         return true;
     }
 };
-
-void MakeBold(wxWindow* window)
-{
-    window->SetFont(window->GetFont().Bold());
-}
-
-wxStaticBoxSizer* MakeGroup(wxWindow* parent, const wxString& label)
-{
-    wxStaticBoxSizer* group = new wxStaticBoxSizer(wxVERTICAL, parent, label);
-    MakeBold(group->GetStaticBox());
-    return group;
-}
 } // namespace
 
 const wxWindowID MainFrame::ID_STATUSBAR = wxNewId();
@@ -88,6 +80,13 @@ wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
     EVT_MENU(MainFrame::ID_MENU_LICENCE, MainFrame::OnLicenceInfo)
     EVT_MENU(MainFrame::ID_MENU_CHECK_UPDATES, MainFrame::OnCheckUpdate)
     EVT_BUTTON(wxID_OK, MainFrame::OnOK)
+    EVT_BUTTON(MainFrame::ID_BROWSE_TALISKA, MainFrame::OnBrowseTaliska)
+    EVT_BUTTON(MainFrame::ID_BROWSE_OBSTRUCTIONS, MainFrame::OnBrowseObstruct)
+    EVT_BUTTON(MainFrame::ID_BROWSE_SRTM, MainFrame::OnBrowseSRTM)
+    EVT_BUTTON(MainFrame::ID_BROWSE_CONTOUR, MainFrame::OnBrowseContour)
+    EVT_BUTTON(MainFrame::ID_FROM_FILE, MainFrame::OnFileButton)
+    EVT_BUTTON(MainFrame::ID_CHECK_DEM, MainFrame::OnDEMButton)
+    EVT_BUTTON(MainFrame::ID_AMG, MainFrame::OnAMGButton)
     EVT_BUTTON(wxID_CANCEL, MainFrame::OnQuit)
     EVT_BUTTON(wxID_HELP, MainFrame::OnHelp)
     EVT_COMMAND_RANGE(MainFrame::ID_DEM_ITUR, MainFrame::ID_DEM_CONTOURS, wxEVT_RADIOBUTTON,
@@ -534,6 +533,270 @@ void MainFrame::OnDEMRadio(wxCommandEvent& event)
         EnableSourceControls(type);
     }
     event.Skip();
+}
+
+// ---------------------------------------------------------------------------
+// Site and source entry: the Browse buttons, From File..., Check DEM and
+// AMG...
+
+namespace
+{
+const char* const kTaliskaFilter = "BIN Files (*.bin)|*.bin||";
+const char* const kSeaLevelOffer =
+    "\nSelect OK to use altitude=0 (sea level), or\nSelect CANCEL to keep current altitude.\n";
+const char* const kNewAltitudeOffer = "Select OK to accept new altitude, or\nSelect CANCEL to keep current altitude.\n";
+
+// The program's busy cursor (the stock one until the program has loaded it).
+const wxCursor* BusyCursor()
+{
+    const wxCursor& cursor = GetMainApp().busyCursor;
+    return cursor.IsOk() ? &cursor : wxHOURGLASS_CURSOR;
+}
+} // namespace
+
+void MainFrame::BeginEntry(const char* func)
+{
+    TransferDataFromWindow();
+    LOG_STATUS(func, this, "");
+}
+
+void MainFrame::OnBrowseTaliska(wxCommandEvent&)
+{
+    BeginEntry("MainFrame::OnBrowseTaliska");
+    // Closed whether or not another folder is chosen: Check DEM and the run
+    // open it again.
+    pathProfile.CloseDEM();
+    wxString folder = taliskaFolder;
+    wxString fileName = TALISKA_FILE_NAME;
+    wxString extension;
+    if (vmFileCommon::ChooseInFile(this, folder, kTaliskaFilter, fileName, extension, "Locate TALISKA.BIN File...") ==
+        wxID_OK)
+    {
+        const wxString chosenFolder = vmFileCommon::GetFolder(fileName);
+        if (!FindFileAnyCase(chosenFolder, TALISKA_FILE_NAME).empty())
+            taliskaFolder = chosenFolder;
+        else
+            LOG_ERROR("MainFrame::OnBrowseTaliska", "Error!\nFile \"TALISKA.BIN\" not found in selected folder.");
+    }
+    TransferDataToWindow();
+}
+
+void MainFrame::OnBrowseSRTM(wxCommandEvent&)
+{
+    BeginEntry("MainFrame::OnBrowseSRTM");
+    // The profile gets the folder when Check DEM or a run needs it.
+    if (vmFileCommon::ChooseDir(this, srtmFolder, "Select Folder where SRTM .hgt files are stored", true) == wxID_OK)
+        LOG_STATUS("MainFrame::OnBrowseSRTM", this, "Set SRTM Storage Folder.");
+    TransferDataToWindow();
+}
+
+void MainFrame::BrowseGISFile(const char* func, wxString& field, const wxString& title)
+{
+    BeginEntry(func);
+    // Browse and then Cancel takes the file out of the run.
+    field.clear();
+    wxString fileName, extension;
+    if (vmFileCommon::ChooseInFile(this, lastPath, MapListInputFilter, fileName, extension, title) == wxID_OK)
+        field = fileName;
+    TransferDataToWindow();
+}
+
+void MainFrame::OnBrowseContour(wxCommandEvent&)
+{
+    BrowseGISFile("MainFrame::OnBrowseContour", contourFile, "Choose DEM Contour File...");
+}
+
+void MainFrame::OnBrowseObstruct(wxCommandEvent&)
+{
+    BrowseGISFile("MainFrame::OnBrowseObstruct", obstructionsFile, "Choose Obstructions File...");
+}
+
+void MainFrame::OnFileButton(wxCommandEvent&)
+{
+    BeginEntry("MainFrame::OnFileButton");
+    MapList sites;
+    wxString fileName, extension;
+    if (vmFileCommon::ChooseInFile(this, lastPath, MapListInputFilter, fileName, extension,
+                                   "Choose a Site List file:") == wxID_OK)
+    {
+        bool loaded;
+        {
+            wxBusyCursor busy(BusyCursor());
+            loaded = sites.LoadFile(fileName); // a failure has been logged
+        }
+        if (loaded)
+        {
+            CitySelectDlg picker(this, wxID_ANY, "Select City:");
+            picker.mapList = &sites;
+            picker.fileName = vmFileCommon::GetFullName(fileName);
+            if (picker.ShowModal() == wxID_OK && picker.picked)
+            {
+                lat = picker.pickedLat;
+                lon = picker.pickedLon;
+                siteName = picker.pickedName;
+                if (picker.pickedAlt > ALT_NO_DATA)
+                    siteAlt = picker.pickedAlt;
+                else
+                {
+                    LOG_WARNING("MainFrame::OnFileButton", "%s",
+                                "Warning: Input file does not provide altitude AMSL for the selected location.\n\n"
+                                "Please enter a value manually or use CheckDEM.\n");
+                    siteAlt = 0.0;
+                }
+            }
+        }
+    }
+    sites.clear();
+    TransferDataToWindow();
+}
+
+wxString MainFrame::LookUpSiteAltitude(int type, double& altitude)
+{
+    altitude = ALT_NO_DATA;
+    if (type == DEM_TALISKA || type == DEM_SRTM)
+    {
+        // A Taliska grid file stays open for the next lookup or run.
+        const bool opened =
+            type == DEM_TALISKA ? pathProfile.LoadDEM(taliskaFolder) : pathProfile.SetHGTPath(srtmFolder);
+        if (opened)
+        {
+            altitude = pathProfile.GetAltitude(lat, lon, type);
+            if (pathProfile.IsDEMReady(type))
+                return DEMTypeNames[type];
+        }
+    }
+    else
+    {
+        pathProfile.Reset();
+        if (pathProfile.IsDEMReady(DEM_ITUR))
+        {
+            altitude = TopoGrid.GetAltitudeKm(lat, lon) * 1000.0;
+            return DEMTypeNames[DEM_ITUR];
+        }
+    }
+    altitude = ALT_NO_DATA;
+    return wxString();
+}
+
+wxString MainFrame::LookUpContourAltitude(double& altitude)
+{
+    const char* const func = "MainFrame::OnDEMButton";
+    altitude = ALT_NO_DATA;
+    LOG_STATUS(func, this, "Loading contour file, please wait...");
+    if (statusBar)
+        statusBar->Update();
+    wxBusyCursor busy(BusyCursor());
+    MapList contours;
+    if (!contours.LoadFile(contourFile))
+        LOG_ERROR(func, "Failed to load File:\n%s", contourFile);
+    else if (contours.empty())
+        LOG_ERROR(func, "Contour file contains no valid data.");
+    else if (!contours.HasAltitude())
+        LOG_ERROR(func, "Contour file contains no altitude data.");
+    else if (contours.GetNearestAltitude(lat, lon, altitude))
+        return DEMTypeNames[DEM_CONTOURS];
+    else
+        LOG_ERROR(func, "Specified location outside Contour file range.");
+    altitude = ALT_NO_DATA;
+    return wxString();
+}
+
+wxString MainFrame::MissingTileNote()
+{
+    const wxArrayString missing = pathProfile.GetMissingHGTFiles(lat, lat + 0.1, lon, lon + 0.1);
+    return missing.empty() ? wxString() : "(missing: " + missing[0] + ")\n";
+}
+
+void MainFrame::OnDEMButton(wxCommandEvent&)
+{
+    const char* const func = "MainFrame::OnDEMButton";
+    BeginEntry(func);
+    double altitude = 0.0;
+    wxString name;
+    if (demType == DEM_CONTOURS && !contourFile.empty() && wxFileName::FileExists(contourFile))
+    {
+        wxMessageDialog ask(this,
+                            "You have selected User Supplied Contour File as your DEM.\n"
+                            "Searching for nearest contour may take time.\n"
+                            "Do you want to check ITU-R DEM instead?\n",
+                            "Please confirm", wxYES_NO | wxCANCEL | wxICON_WARNING);
+        ask.SetYesNoLabels(_("&ITU-R DEM"), _("&Contour File"));
+        switch (ask.ShowModal())
+        {
+        case wxID_YES:
+            name = LookUpSiteAltitude(DEM_ITUR, altitude);
+            break;
+        case wxID_NO:
+            name = LookUpContourAltitude(altitude);
+            break;
+        default: // Cancel: nothing is looked up
+            break;
+        }
+    }
+    else
+        name = LookUpSiteAltitude(demType, altitude);
+    LOG_STATUS(func, this, "");
+    // No source answered: its reasons, if any, have been logged.
+    if (name.empty())
+        return;
+
+    wxString question;
+    if (altitude <= ALT_NO_DATA)
+    {
+        // The source has the position but no height for it (an SRTM void).
+        altitude = 0.0;
+        question = name + " reports no altitude for these coordinates.\n" + kSeaLevelOffer;
+    }
+    else if (altitude <= ALT_OUT_OF_MAP)
+    {
+        altitude = 0.0;
+        question = name + " reports coordinates \"OUT OF MAP\".\n";
+        if (demType == DEM_SRTM)
+            question += MissingTileNote();
+        question += kSeaLevelOffer;
+    }
+    else
+        question = name + wxFormatC(" reports altitude %1.0fm.\n\n", altitude) + kNewAltitudeOffer;
+    if (wxMessageBox(question, "Altitude Selection", wxOK | wxCANCEL | wxICON_QUESTION, nullptr) == wxOK)
+    {
+        siteAlt = altitude;
+        TransferDataToWindow();
+    }
+}
+
+void MainFrame::OnAMGButton(wxCommandEvent&)
+{
+    BeginEntry("MainFrame::OnAMGButton");
+    // F1 in the dialog shows the page on AMG entry.
+    helpContext = 4;
+    AMGEntryDlg entry(this, wxID_ANY, "Enter AMG Coordinates");
+    if (entry.ShowModal() == wxID_OK && entry.pointSet == 1)
+    {
+        lat = entry.lat;
+        lon = entry.lon;
+        siteAlt = ALT_NO_DATA;
+        siteName.clear();
+        // Contours are estimated from the ITU-R grid.
+        const int type = (demType == DEM_TALISKA || demType == DEM_SRTM) ? demType : DEM_ITUR;
+        const wxString source = LookUpSiteAltitude(type, siteAlt);
+        const wxString note =
+            (siteAlt <= ALT_OUT_OF_MAP && type == DEM_SRTM) ? MissingTileNote() : wxString();
+        if (siteAlt <= ALT_OUT_OF_MAP)
+            siteAlt = 0.0;
+        wxString question;
+        if (!source.empty())
+            question = "The estimated altitude from " + source + wxFormatC(" is %1.0f metres.\n", siteAlt) + note +
+                       "\nDo you want to use this altitude?\n";
+        else
+            question = "No source can estimate the altitude: " + DEMTypeNames[type] +
+                       " could not be used.\nThe altitude is set to 0 metres.\n\nDo you want to use this altitude?\n";
+        wxMessageDialog ask(this, question, "Altitude Estimate", wxYES_NO);
+        // Any answer but Yes gives 0, not the altitude of before.
+        if (ask.ShowModal() != wxID_YES)
+            siteAlt = 0.0;
+    }
+    helpContext = 0;
+    TransferDataToWindow();
 }
 
 // ---------------------------------------------------------------------------

@@ -44,6 +44,15 @@ public:
     void OnCharHook(wxKeyEvent& event);
     void OnDEMRadio(wxCommandEvent& event);
 
+    // ---- site and source entry ----
+    void OnBrowseTaliska(wxCommandEvent& event);
+    void OnBrowseSRTM(wxCommandEvent& event);
+    void OnBrowseContour(wxCommandEvent& event);
+    void OnBrowseObstruct(wxCommandEvent& event);
+    void OnFileButton(wxCommandEvent& event);
+    void OnDEMButton(wxCommandEvent& event);
+    void OnAMGButton(wxCommandEvent& event);
+
     // ---- preferences ----
     void LoadPreferences();
     // False when the preferences could not be written (the reason has been
@@ -189,6 +198,25 @@ public:
     bool workerRunning = false;
 
 private:
+    // ---- site and source entry ----
+    // The start of each of those handlers: the controls copied into the
+    // fields and the status bar cleared.
+    void BeginEntry(const char* func);
+    // Browse for a GIS file (contour or obstructions) into `field`, which
+    // is emptied first and stays empty unless a file is chosen.
+    void BrowseGISFile(const char* func, wxString& field, const wxString& title);
+    // Makes the grid source `type` (the ITU-R grid for any type but Taliska
+    // and SRTM) the profile's current source and looks the site up in it.
+    // Returns the name of the source that answered, empty when it could not
+    // be used; `altitude` is then ALT_NO_DATA.
+    wxString LookUpSiteAltitude(int type, double& altitude);
+    // The altitude of the contour nearest the site, from the contour file;
+    // the source name, or empty (and why logged) when it gives none.
+    wxString LookUpContourAltitude(double& altitude);
+    // "(missing: NAME)\n" when the SRTM tile of the site is missing from the
+    // folder, else empty.
+    wxString MissingTileNote();
+
     // Enables the path row of `type` (disabling the others) and the
     // scan-range controls for every source but contours.
     void EnableSourceControls(int type);

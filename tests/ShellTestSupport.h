@@ -323,3 +323,35 @@ inline void WritePreferences(const std::string& text)
     wxFileName::Mkdir(PreferencesFolder(), 0755, wxPATH_MKDIR_FULL);
     EXPECT_TRUE(WriteBytes(PreferencesFolder() + "/Ostrabel.ini", text));
 }
+
+// Acts on a dialog that really runs: `action` runs once the dialog's modal
+// loop runs, and must end the dialog (with its buttons or keys). A dialog
+// still open 20 s later is ended with wxID_ABORT, so that a test fails
+// rather than hangs.
+class DialogDriver
+{
+public:
+    DialogDriver(wxDialog* dialog, std::function<void()> action)
+        : act(50, std::move(action)), guard(20000, [dialog] {
+              if (dialog->IsModal())
+              {
+                  ADD_FAILURE() << "the dialog was still open: " << dialog->GetTitle().utf8_str();
+                  dialog->EndModal(wxID_ABORT);
+              }
+          })
+    {
+    }
+
+private:
+    Later act;
+    Later guard;
+};
+
+// Runs `dialog` modally for real, driven by `action` (see DialogDriver).
+// Returns the dialog's result.
+inline int RunModal(wxDialog& dialog, std::function<void()> action)
+{
+    RealModalDialogs pass([&dialog](wxDialog* d) { return d == &dialog; });
+    DialogDriver driver(&dialog, std::move(action));
+    return dialog.ShowModal();
+}

@@ -1,0 +1,763 @@
+// The main window's site and source entry on the virtual display: the four
+// Browse buttons with their choosers and filters, From File... with a real
+// site list and the picker, Check DEM in every source, and AMG... with the
+// entry dialog typed in for real. The buttons are clicked through GTK; the
+// choosers and questions are answered through the modal-dialog hook.
+#include "AMGEntryDlg.h"
+#include "CitySelectDlg.h"
+#include "GtkEvents.h"
+#include "ITURTopo.h"
+#include "PathProfileTestSupport.h"
+#include "ShellTestSupport.h"
+
+#include <memory>
+#include <wx/dirdlg.h>
+#include <wx/filedlg.h>
+
+namespace
+{
+// ---- the filters of a GTK file chooser ----
+struct GtkFilterApi
+{
+    struct Info
+    {
+        int contains; // GTK_FILE_FILTER_DISPLAY_NAME = 1 << 2
+        const char* filename;
+        const char* uri;
+        const char* displayName;
+        const char* mimeType;
+    };
+    struct List
+    {
+        void* data;
+        List* next;
+    };
+    List* (*list)(void*) = nullptr;
+    int (*filter)(void*, const Info*) = nullptr;
+    const char* (*name)(void*) = nullptr;
+    void (*freeList)(List*) = nullptr;
+    GtkFilterApi()
+    {
+        list = reinterpret_cast<List* (*)(void*)>(dlsym(RTLD_DEFAULT, "gtk_file_chooser_list_filters"));
+        filter = reinterpret_cast<int (*)(void*, const Info*)>(dlsym(RTLD_DEFAULT, "gtk_file_filter_filter"));
+        name = reinterpret_cast<const char* (*)(void*)>(dlsym(RTLD_DEFAULT, "gtk_file_filter_get_name"));
+        freeList = reinterpret_cast<void (*)(List*)>(dlsym(RTLD_DEFAULT, "g_slist_free"));
+    }
+};
+
+// The filters the chooser offers, each with the file names (of `names`)
+// that it shows.
+std::vector<std::pair<wxString, std::vector<wxString>>> ShownByFilters(wxFileDialog* dlg,
+                                                                       const std::vector<const char*>& names)
+{
+    static const GtkFilterApi gtk;
+    std::vector<std::pair<wxString, std::vector<wxString>>> shown;
+    if (!gtk.list || !gtk.filter || !gtk.name || !gtk.freeList)
+    {
+        ADD_FAILURE() << "GTK's file filters cannot be reached";
+        return shown;
+    }
+    GtkFilterApi::List* filters = gtk.list(dlg->GetHandle());
+    for (GtkFilterApi::List* f = filters; f; f = f->next)
+    {
+        std::vector<wxString> matched;
+        for (const char* n : names)
+        {
+            const GtkFilterApi::Info info{1 << 2, nullptr, nullptr, n, nullptr};
+            if (gtk.filter(f->data, &info))
+                matched.push_back(n);
+        }
+        shown.emplace_back(wxString::FromUTF8(gtk.name(f->data)), matched);
+    }
+    gtk.freeList(filters);
+    return shown;
+}
+
+// Answers a file or folder chooser: OK with `path`, or Cancel when it is
+// empty.
+int Choose(wxDialog* dialog, const wxString& path)
+{
+    if (path.empty())
+        return wxID_CANCEL;
+    if (wxFileDialog* file = dynamic_cast<wxFileDialog*>(dialog))
+        file->SetPath(path);
+    else if (wxDirDialog* dir = dynamic_cast<wxDirDialog*>(dialog))
+        dir->wxDirDialogBase::SetPath(path); // what the user picked (GTK's own is read once shown)
+    else
+        ADD_FAILURE() << "not a chooser: " << dialog->GetTitle().utf8_str();
+    return wxID_OK;
+}
+
+// The status messages logged since the log was last cleared.
+std::vector<wxString> StatusTexts()
+{
+    return TestLog().Texts(wxLOG_Status);
+}
+
+const char* const kSeaLevelOffer =
+    "\nSelect OK to use altitude=0 (sea level), or\nSelect CANCEL to keep current altitude.\n";
+const char* const kNewAltitudeOffer =
+    "\n\nSelect OK to accept new altitude, or\nSelect CANCEL to keep current altitude.\n";
+
+// The worked AMG example (zone 55) and its GDA94 position.
+const double kAmgLat = -37.9510332;
+const double kAmgLon = 144.4248679;
+
+class SiteEntryTest : public LogTest
+{
+protected:
+    void SetUp() override
+    {
+        LogTest::SetUp();
+        ForgetPreferences();
+        CloseHelp();
+        savedCwd = wxGetCwd();
+    }
+    void TearDown() override
+    {
+        CloseHelp();
+        if (frame)
+            frame->Destroy();
+        Pump(30);
+        wxSetWorkingDirectory(savedCwd);
+    }
+    MainFrame* NewFrame()
+    {
+        frame = new MainFrame;
+        frame->Show();
+        frame->lastPath = dir.Path();
+        // Building the window reports the topography file missing from the
+        // test program's folder; that is not what these tests look at.
+        TestLog().Clear();
+        return frame;
+    }
+    // Clicks a button of the window for real and lets its effects run.
+    void Press(wxButton* button)
+    {
+        EXPECT_TRUE(GtkClick(button)) << button->GetLabel();
+        Pump(20);
+    }
+    // A folder holding a sparse TALISKA.BIN (under `name`) with `height`
+    // around the position.
+    wxString TaliskaFolder(const char* sub, const char* name, double lat, double lon, int height)
+    {
+        const wxString folder = dir.File(sub);
+        wxFileName::Mkdir(folder);
+        WriteTaliska(folder + "/" + name, lat, lon, height);
+        return folder;
+    }
+    // A folder holding one 3-arc-second SRTM tile.
+    wxString TileFolder(const char* sub, const char* tile, int height)
+    {
+        const wxString folder = dir.File(sub);
+        wxFileName::Mkdir(folder);
+        EXPECT_TRUE(WriteBytes(folder + "/" + tile, TileBytes(1201, Flat(height))));
+        return folder;
+    }
+
+    TempDir dir;
+    wxWeakRef<MainFrame> frame;
+    wxString savedCwd;
+};
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Browse
+
+TEST_F(SiteEntryTest, BrowseTaliskaTakesAFolderHoldingTheGridInAnyLetterCase)
+{
+    MainFrame* f = NewFrame();
+    const wxString kept = TaliskaFolder("kept", "TALISKA.BIN", -34.0, 151.0, 100);
+    const wxString lower = TaliskaFolder("lower", "taliska.bin", -34.0, 151.0, 100);
+    const wxString other = dir.File("other");
+    wxFileName::Mkdir(other);
+    const wxString otherBin = dir.Write("other/heights.bin", "x");
+    f->taliskaFolder = kept;
+    f->TransferDataToWindow();
+
+    struct Case
+    {
+        wxString chosen; // empty: Cancel
+        wxString folderAfter;
+        bool error;
+    };
+    const Case cases[] = {
+        {"", kept, false},
+        {lower + "/taliska.bin", lower, false},
+        {otherBin, lower, true},
+    };
+    for (const Case& c : cases)
+    {
+        TestLog().Clear();
+        // An open grid file is closed whatever the answer.
+        ASSERT_TRUE(f->pathProfile.LoadDEM(f->taliskaFolder));
+        const wxString before = f->taliskaFolder;
+        wxString title, startFolder, proposed;
+        std::vector<std::pair<wxString, std::vector<wxString>>> filters;
+        DialogRecorder recorder([&](wxDialog* d, const ShownDialog&) {
+            wxFileDialog* file = dynamic_cast<wxFileDialog*>(d);
+            if (!file)
+                return int(wxID_CANCEL);
+            title = file->GetMessage();
+            startFolder = file->GetDirectory();
+            proposed = file->GetFilename();
+            filters = ShownByFilters(file, {"TALISKA.BIN", "taliska.bin", "Taliska.Bin", "README", "heights.dat"});
+            return Choose(d, c.chosen);
+        });
+        Press(f->taliskaBrowse);
+        ASSERT_EQ(recorder.shown.size(), 1u);
+        EXPECT_EQ(title, "Locate TALISKA.BIN File...");
+        EXPECT_EQ(proposed, "TALISKA.BIN");
+        EXPECT_EQ(startFolder, before);
+        // One filter, which shows the grid file in any letter case.
+        ASSERT_EQ(filters.size(), 1u);
+        EXPECT_EQ(filters[0].first, "BIN Files (*.bin)");
+        EXPECT_EQ(filters[0].second, (std::vector<wxString>{"TALISKA.BIN", "taliska.bin", "Taliska.Bin"}));
+
+        EXPECT_FALSE(f->pathProfile.taliskaOpen);
+        EXPECT_EQ(f->taliskaFolder, c.folderAfter) << c.chosen;
+        EXPECT_EQ(f->taliskaText->GetValue(), c.folderAfter);
+        EXPECT_EQ(TestLog().HasError("Error!\nFile \"TALISKA.BIN\" not found in selected folder.",
+                                     "MainFrame::OnBrowseTaliska"),
+                  c.error)
+            << c.chosen << TestLog().Dump();
+        EXPECT_EQ(TestLog().Errors().size(), c.error ? 1u : 0u) << TestLog().Dump();
+    }
+}
+
+TEST_F(SiteEntryTest, BrowseSRTMTakesAFolder)
+{
+    MainFrame* f = NewFrame();
+    const wxString tiles = dir.File("tiles");
+    wxFileName::Mkdir(tiles);
+    f->srtmFolder = dir.Path();
+    f->TransferDataToWindow();
+    for (const wxString& chosen : {wxString(), tiles})
+    {
+        TestLog().Clear();
+        wxString message;
+        long style = 0;
+        DialogRecorder recorder([&](wxDialog* d, const ShownDialog&) {
+            if (wxDirDialog* folder = dynamic_cast<wxDirDialog*>(d))
+            {
+                message = folder->GetMessage();
+                style = folder->GetWindowStyle();
+            }
+            return Choose(d, chosen);
+        });
+        f->latText->ChangeValue("-33.5");
+        Press(f->srtmBrowse);
+        ASSERT_EQ(recorder.shown.size(), 1u);
+        EXPECT_EQ(message, "Select Folder where SRTM .hgt files are stored");
+        EXPECT_TRUE(style & wxDD_DIR_MUST_EXIST);
+        EXPECT_EQ(f->lat, -33.5) << "the controls are read first";
+        const wxString expected = chosen.empty() ? dir.Path() : tiles;
+        EXPECT_EQ(f->srtmFolder, expected);
+        EXPECT_EQ(f->srtmText->GetValue(), expected);
+        EXPECT_EQ(StatusTexts(), chosen.empty() ? std::vector<wxString>{""}
+                                                : (std::vector<wxString>{"", "Set SRTM Storage Folder."}));
+        EXPECT_TRUE(TestLog().Errors().empty()) << TestLog().Dump();
+    }
+    // The profile gets the folder only when it needs it.
+    EXPECT_EQ(f->pathProfile.hgtList.folder, "");
+}
+
+TEST_F(SiteEntryTest, BrowseContourAndObstructionsCancelTakesTheFileOut)
+{
+    MainFrame* f = NewFrame();
+    const wxString kml = dir.Write("Towers.KML", "<kml/>");
+    struct Case
+    {
+        wxButton* button;
+        wxString* field;
+        wxTextCtrl* text;
+        const char* title;
+    };
+    const Case cases[] = {
+        {f->contourBrowse, &f->contourFile, f->contourText, "Choose DEM Contour File..."},
+        {f->obstructionsBrowse, &f->obstructionsFile, f->obstructionsText, "Choose Obstructions File..."},
+    };
+    for (const Case& c : cases)
+    {
+        f->radioContours->SetValue(true);
+        f->contourBrowse->Enable(); // the contour row is enabled with its source
+        for (const wxString& chosen : {kml, wxString()})
+        {
+            *c.field = "old.maplist";
+            f->TransferDataToWindow();
+            wxString title, start;
+            std::vector<std::pair<wxString, std::vector<wxString>>> filters;
+            DialogRecorder recorder([&](wxDialog* d, const ShownDialog&) {
+                if (wxFileDialog* file = dynamic_cast<wxFileDialog*>(d))
+                {
+                    title = file->GetMessage();
+                    start = file->GetDirectory();
+                    filters = ShownByFilters(file, {"Towers.KML", "sites.maplist", "README"});
+                }
+                return Choose(d, chosen);
+            });
+            Press(c.button);
+            ASSERT_EQ(recorder.shown.size(), 1u) << c.title;
+            EXPECT_EQ(title, c.title);
+            EXPECT_EQ(start, dir.Path());
+            EXPECT_EQ(*c.field, chosen) << c.title;
+            EXPECT_EQ(c.text->GetValue(), chosen);
+            // GIS files in any letter case, and "All Files" shows every file.
+            ASSERT_FALSE(filters.empty());
+            EXPECT_EQ(filters.front().first, "All Recognised Files");
+            EXPECT_EQ(filters.front().second, (std::vector<wxString>{"Towers.KML", "sites.maplist"}));
+            EXPECT_EQ(filters.back().first, "All Files (*.*)");
+            EXPECT_EQ(filters.back().second, (std::vector<wxString>{"Towers.KML", "sites.maplist", "README"}));
+        }
+    }
+    EXPECT_TRUE(TestLog().Errors().empty()) << TestLog().Dump();
+}
+
+// ---------------------------------------------------------------------------
+// From File...
+
+TEST_F(SiteEntryTest, FromFileTakesThePickedLocation)
+{
+    MainFrame* f = NewFrame();
+    const wxString sites = dir.Write("sites.maplist", "P\n"
+                                                      "-33.8688,151.2093,43,Sydney Observatory\n"
+                                                      "H\n"
+                                                      "-35.2809,149.13,10,Canberra Mast\n");
+    const wxString broken = dir.Write("broken.gpx", "not a GPX file");
+    struct Case
+    {
+        wxString file;   // empty: the chooser is cancelled
+        long row;        // -1: the picker is cancelled
+        double lat, alt; // afterwards
+        const char* name;
+        bool warning;
+    };
+    const Case cases[] = {
+        {sites, 1, -33.8688, 43, "Sydney Observatory", false},
+        {sites, 0, -35.2809, 0, "Canberra Mast", true}, // 10 m above ground: no altitude above sea level
+        {sites, -1, -12.0, 77, "Old Site", false},
+        {"", -1, -12.0, 77, "Old Site", false},
+        {broken, -1, -12.0, 77, "Old Site", false},
+    };
+    for (const Case& c : cases)
+    {
+        TestLog().Clear();
+        f->lat = -12.0;
+        f->siteAlt = 77;
+        f->siteName = "Old Site";
+        f->TransferDataToWindow();
+        std::unique_ptr<DialogDriver> pick;
+        wxString chooserTitle, pickerTitle;
+        DialogRecorder recorder([&](wxDialog* d, const ShownDialog&) {
+            CitySelectDlg* picker = dynamic_cast<CitySelectDlg*>(d);
+            if (!picker)
+            {
+                if (wxFileDialog* file = dynamic_cast<wxFileDialog*>(d))
+                    chooserTitle = file->GetMessage();
+                return Choose(d, c.file);
+            }
+            // The picker runs for real and is answered like a user would.
+            pick = std::make_unique<DialogDriver>(picker, [&, picker] {
+                pickerTitle = picker->GetTitle();
+                if (c.row < 0)
+                    EXPECT_TRUE(GtkKey(picker, gtkinput::kEscape));
+                else
+                {
+                    wxListCtrl* list = picker->list;
+                    wxRect rect;
+                    EXPECT_TRUE(list->GetItemRect(c.row, rect));
+                    for (wxWindow* part : list->GetChildren())
+                        if (static_cast<void*>(part) != static_cast<void*>(list->m_headerWin))
+                        {
+                            EXPECT_TRUE(GtkDoubleClick(part, rect.GetPosition() + wxSize(10, rect.height / 2) -
+                                                                 part->GetPosition()));
+                        }
+                }
+            });
+            return int(wxID_NONE);
+        });
+        Press(f->fromFileButton);
+        EXPECT_EQ(f->lat, c.lat) << c.name;
+        EXPECT_EQ(f->siteAlt, c.alt) << c.name;
+        EXPECT_EQ(f->siteName, c.name);
+        EXPECT_EQ(f->siteNameText->GetValue(), c.name);
+        EXPECT_EQ(f->altText->GetValue(), wxString::Format("%g", c.alt));
+        const wxString warning = "Warning: Input file does not provide altitude AMSL for the selected location.\n\n"
+                                 "Please enter a value manually or use CheckDEM.\n";
+        EXPECT_EQ(TestLog().Texts(wxLOG_Warning), c.warning ? std::vector<wxString>{warning} : std::vector<wxString>{});
+        if (c.file == sites)
+        {
+            ASSERT_EQ(recorder.shown.size(), 2u);
+            EXPECT_EQ(chooserTitle, "Choose a Site List file:");
+            EXPECT_EQ(recorder.shown[1].className, "CitySelectDlg");
+            EXPECT_EQ(pickerTitle, "Select Location : sites.maplist");
+            EXPECT_TRUE(TestLog().Errors().empty()) << TestLog().Dump();
+        }
+        else
+        {
+            EXPECT_EQ(recorder.shown.size(), 1u) << "no picker";
+            EXPECT_EQ(TestLog().Errors().empty(), c.file.empty()) << "a file that does not load is reported";
+        }
+        EXPECT_FALSE(wxIsBusy());
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Check DEM
+
+TEST_F(SiteEntryTest, CheckDEMAsksWithTheAltitudeOfEachSource)
+{
+    MainFrame* f = NewFrame();
+    LoadTopoGrid([](int, int) { return 250; });
+    const double lat = -33.5, lon = 151.5;
+    const wxString taliska = TaliskaFolder("taliska", "TALISKA.BIN", lat, lon, 321);
+    const wxString taliskaVoid = TaliskaFolder("taliskavoid", "TALISKA.BIN", lat, lon, -32768);
+    const wxString tiles = TileFolder("tiles", "S34E151.hgt", 87);
+    const wxString voids = TileFolder("voids", "S34E151.hgt", -32768);
+    const wxString contours =
+        dir.Write("contours.maplist", "W\n-33.4,151.4,120\n-33.6,151.6,123.6\n\n-33.45,151.55,80\n");
+
+    struct Case
+    {
+        const char* what;
+        int type;
+        wxString folder; // Taliska or SRTM folder
+        double lat;
+        int answer;           // to the Altitude Selection question
+        const char* question; // nullptr: none is asked
+        double altAfter;
+        const char* error; // nullptr: none
+    };
+    const wxString missingTaliska = dir.File("empty") + "/TALISKA.BIN";
+    wxFileName::Mkdir(dir.File("empty"));
+    const Case cases[] = {
+        {"ITU-R", DEM_ITUR, "", lat, wxID_OK,
+         "ITU-R Rec. P.1511-2 (2019) reports altitude 250m.", 250, nullptr},
+        {"Taliska", DEM_TALISKA, taliska, lat, wxID_OK, "Dunrell Taliska reports altitude 321m.", 321, nullptr},
+        {"Taliska, answered Cancel", DEM_TALISKA, taliska, lat, wxID_CANCEL,
+         "Dunrell Taliska reports altitude 321m.", 5, nullptr},
+        {"Taliska south of its grid", DEM_TALISKA, taliska, -44.5, wxID_OK,
+         "Dunrell Taliska reports coordinates \"OUT OF MAP\".\n", 0, nullptr},
+        {"Taliska without a height", DEM_TALISKA, taliskaVoid, lat, wxID_OK,
+         "Dunrell Taliska reports no altitude for these coordinates.\n", 0, nullptr},
+        {"Taliska folder without the grid", DEM_TALISKA, dir.File("empty"), lat, wxID_OK, nullptr, 5,
+         "Error - File not found:\n"},
+        {"SRTM", DEM_SRTM, tiles, lat, wxID_OK, "SRTM .hgt DEM Files reports altitude 87m.", 87, nullptr},
+        {"SRTM missing tile", DEM_SRTM, tiles, -35.5, wxID_OK,
+         "SRTM .hgt DEM Files reports coordinates \"OUT OF MAP\".\n(missing: S36E151.hgt)\n", 0, nullptr},
+        {"SRTM void", DEM_SRTM, voids, lat, wxID_OK, "SRTM .hgt DEM Files reports no altitude for these coordinates.\n",
+         0, nullptr},
+        {"SRTM folder that does not exist", DEM_SRTM, dir.File("gone"), lat, wxID_OK, nullptr, 5, nullptr},
+        {"ITU-R after SRTM", DEM_ITUR, "", lat, wxID_OK, "ITU-R Rec. P.1511-2 (2019) reports altitude 250m.", 250,
+         nullptr},
+        {"contours without a file: ITU-R", DEM_CONTOURS, "", lat, wxID_OK,
+         "ITU-R Rec. P.1511-2 (2019) reports altitude 250m.", 250, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        TestLog().Clear();
+        // Another grid file, as after Browse.
+        if (c.type == DEM_TALISKA && c.folder != f->taliskaFolder)
+            f->pathProfile.CloseDEM();
+        f->demType = c.type;
+        f->taliskaFolder = c.type == DEM_TALISKA ? c.folder : wxString();
+        f->srtmFolder = c.type == DEM_SRTM ? c.folder : wxString();
+        f->contourFile.clear();
+        f->lat = c.lat;
+        f->lon = lon;
+        f->siteAlt = 5;
+        f->TransferDataToWindow();
+        DialogRecorder recorder([&](wxDialog*, const ShownDialog&) { return c.answer; });
+        Press(f->checkDEMButton);
+        if (c.question)
+        {
+            ASSERT_EQ(recorder.shown.size(), 1u) << c.what;
+            const ShownDialog& q = recorder.shown[0];
+            EXPECT_EQ(q.title, "Altitude Selection") << c.what;
+            // A height is offered as it is, anything else as sea level.
+            const bool height = c.altAfter != 0;
+            EXPECT_EQ(q.message, wxString(c.question) + (height ? kNewAltitudeOffer : kSeaLevelOffer)) << c.what;
+            EXPECT_EQ(q.style & (wxOK | wxCANCEL | wxICON_QUESTION), wxOK | wxCANCEL | wxICON_QUESTION);
+        }
+        else
+            EXPECT_TRUE(recorder.shown.empty()) << c.what;
+        EXPECT_EQ(f->siteAlt, c.altAfter) << c.what;
+        EXPECT_EQ(f->altText->GetValue(), wxString::Format("%g", c.altAfter)) << c.what;
+        const std::vector<wxString> errors = TestLog().Errors();
+        if (c.error)
+        {
+            ASSERT_EQ(errors.size(), 1u) << c.what << TestLog().Dump();
+            EXPECT_TRUE(errors[0].StartsWith(c.error)) << errors[0];
+        }
+        else
+            EXPECT_TRUE(errors.empty()) << c.what << TestLog().Dump();
+        // The source looked in is the profile's current source now.
+        EXPECT_EQ(f->pathProfile.demType, c.type == DEM_CONTOURS ? DEM_ITUR : c.type) << c.what;
+        EXPECT_EQ(StatusTexts(), (std::vector<wxString>{"", ""})) << c.what;
+    }
+    // The Taliska grid stays open for the run.
+    f->demType = DEM_TALISKA;
+    f->taliskaFolder = taliska;
+    f->TransferDataToWindow();
+    DialogRecorder cancel([](wxDialog*, const ShownDialog&) { return int(wxID_CANCEL); });
+    Press(f->checkDEMButton);
+    EXPECT_TRUE(f->pathProfile.taliskaOpen);
+
+    // No ITU-R grid: nothing is asked.
+    {
+        TopoGridUnloaded unloaded;
+        f->demType = DEM_ITUR;
+        Press(f->checkDEMButton);
+        EXPECT_EQ(cancel.shown.size(), 1u) << "no second question";
+    }
+    ForgetTopoGrid();
+}
+
+TEST_F(SiteEntryTest, CheckDEMWithAContourFileAsksWhichToSearch)
+{
+    MainFrame* f = NewFrame();
+    LoadTopoGrid([](int, int) { return 250; });
+    const wxString contours =
+        dir.Write("contours.maplist", "W\n-33.4,151.4,120\n-33.6,151.6,123.6\n\n-33.45,151.55,80\n");
+    const wxString flat = dir.Write("flat.maplist", "W\n-33.4,151.4\n-33.6,151.6\n");
+    const wxString broken = dir.Write("broken.kml", "<kml><Document>");
+    struct Case
+    {
+        const char* what;
+        wxString file;
+        double lat, lon;
+        int which; // answer to the contour question
+        const char* question; // Altitude Selection; nullptr: none
+        const char* error;
+    };
+    const Case cases[] = {
+        {"ITU-R instead", contours, -33.59, 151.59, wxID_YES, "ITU-R Rec. P.1511-2 (2019) reports altitude 250m.",
+         nullptr},
+        {"the nearest contour", contours, -33.59, 151.59, wxID_NO,
+         "User Supplied Contour File reports altitude 124m.", nullptr},
+        {"Cancel", contours, -33.59, 151.59, wxID_CANCEL, nullptr, nullptr},
+        {"outside the contours", contours, -30.0, 151.5, wxID_NO, nullptr,
+         "Specified location outside Contour file range."},
+        {"contours without altitudes", flat, -33.5, 151.5, wxID_NO, nullptr,
+         "Contour file contains no altitude data."},
+        {"a contour file that does not load", broken, -33.5, 151.5, wxID_NO, nullptr, "Failed to load File:\n"},
+    };
+    for (const Case& c : cases)
+    {
+        TestLog().Clear();
+        f->demType = DEM_CONTOURS;
+        f->contourFile = c.file;
+        f->lat = c.lat;
+        f->lon = c.lon;
+        f->siteAlt = 5;
+        f->TransferDataToWindow();
+        wxString yes, no;
+        DialogRecorder recorder([&](wxDialog* d, const ShownDialog& shown) {
+            if (shown.title == "Please confirm")
+            {
+                wxMessageDialog* m = dynamic_cast<wxMessageDialog*>(d);
+                yes = m->GetYesLabel();
+                no = m->GetNoLabel();
+                return c.which;
+            }
+            return int(wxID_OK);
+        });
+        Press(f->checkDEMButton);
+        ASSERT_GE(recorder.shown.size(), 1u) << c.what;
+        const ShownDialog& ask = recorder.shown[0];
+        EXPECT_EQ(ask.title, "Please confirm");
+        EXPECT_EQ(ask.message, "You have selected User Supplied Contour File as your DEM.\n"
+                               "Searching for nearest contour may take time.\n"
+                               "Do you want to check ITU-R DEM instead?\n");
+        EXPECT_EQ(ask.style & (wxYES_NO | wxCANCEL | wxICON_WARNING), wxYES_NO | wxCANCEL | wxICON_WARNING);
+        // GTK keeps the labels with its own mnemonic mark.
+        EXPECT_EQ(yes, "_ITU-R DEM");
+        EXPECT_EQ(no, "_Contour File");
+        if (c.question)
+        {
+            ASSERT_EQ(recorder.shown.size(), 2u) << c.what;
+            EXPECT_EQ(recorder.shown[1].message, wxString(c.question) + kNewAltitudeOffer) << c.what;
+            EXPECT_EQ(f->siteAlt, c.which == wxID_NO ? 123.6 : 250.0) << c.what;
+            EXPECT_EQ(f->altText->GetValue(), c.which == wxID_NO ? "123.6" : "250");
+        }
+        else
+        {
+            EXPECT_EQ(recorder.shown.size(), 1u) << c.what;
+            EXPECT_EQ(f->siteAlt, 5.0) << c.what;
+        }
+        const std::vector<wxString> errors = TestLog().Errors();
+        if (c.error)
+        {
+            ASSERT_FALSE(errors.empty()) << c.what;
+            EXPECT_TRUE(errors.back().StartsWith(c.error)) << errors.back();
+            EXPECT_TRUE(TestLog().HasError(errors.back(), "MainFrame::OnDEMButton"));
+        }
+        else
+            EXPECT_TRUE(errors.empty()) << c.what << TestLog().Dump();
+        const std::vector<wxString> expectedStatus =
+            c.which == wxID_NO ? std::vector<wxString>{"", "Loading contour file, please wait...", ""}
+                               : std::vector<wxString>{"", ""};
+        EXPECT_EQ(StatusTexts(), expectedStatus) << c.what;
+        EXPECT_FALSE(wxIsBusy());
+    }
+    ForgetTopoGrid();
+}
+
+// ---------------------------------------------------------------------------
+// AMG...
+
+TEST_F(SiteEntryTest, AMGTakesThePositionAndOffersAnEstimate)
+{
+    MainFrame* f = NewFrame();
+    LoadTopoGrid([](int, int) { return 250; });
+    const wxString taliska = TaliskaFolder("taliska", "TALISKA.BIN", kAmgLat, kAmgLon, 321);
+    const wxString tiles = TileFolder("tiles", "S34E151.hgt", 87);
+    struct Case
+    {
+        const char* what;
+        int type;
+        wxString folder;
+        int answer;
+        const char* question;
+        double altAfter;
+    };
+    const Case cases[] = {
+        {"ITU-R", DEM_ITUR, "", wxID_YES,
+         "The estimated altitude from ITU-R Rec. P.1511-2 (2019) is 250 metres.\n\nDo you want to use this altitude?\n",
+         250},
+        {"ITU-R answered No", DEM_ITUR, "", wxID_NO,
+         "The estimated altitude from ITU-R Rec. P.1511-2 (2019) is 250 metres.\n\nDo you want to use this altitude?\n",
+         0},
+        {"contours: the ITU-R grid", DEM_CONTOURS, "", wxID_YES,
+         "The estimated altitude from ITU-R Rec. P.1511-2 (2019) is 250 metres.\n\nDo you want to use this altitude?\n",
+         250},
+        {"Taliska", DEM_TALISKA, taliska, wxID_YES,
+         "The estimated altitude from Dunrell Taliska is 321 metres.\n\nDo you want to use this altitude?\n", 321},
+        {"SRTM without the tile", DEM_SRTM, tiles, wxID_YES,
+         "The estimated altitude from SRTM .hgt DEM Files is 0 metres.\n(missing: S38E144.hgt)\n\n"
+         "Do you want to use this altitude?\n",
+         0},
+        {"Taliska not set", DEM_TALISKA, "", wxID_YES,
+         "No source can estimate the altitude: Dunrell Taliska could not be used.\n"
+         "The altitude is set to 0 metres.\n\nDo you want to use this altitude?\n",
+         0},
+        {"SRTM folder that does not exist", DEM_SRTM, dir.File("gone"), wxID_YES,
+         "No source can estimate the altitude: SRTM .hgt DEM Files could not be used.\n"
+         "The altitude is set to 0 metres.\n\nDo you want to use this altitude?\n",
+         0},
+    };
+    for (const Case& c : cases)
+    {
+        TestLog().Clear();
+        f->demType = c.type;
+        f->taliskaFolder = c.type == DEM_TALISKA ? c.folder : wxString();
+        f->srtmFolder = c.type == DEM_SRTM ? c.folder : wxString();
+        f->siteAlt = 77;
+        f->siteName = "Picked Before";
+        f->TransferDataToWindow();
+        std::unique_ptr<DialogDriver> enter;
+        int contextWhileOpen = -1;
+        DialogRecorder recorder([&](wxDialog* d, const ShownDialog&) {
+            AMGEntryDlg* amg = dynamic_cast<AMGEntryDlg*>(d);
+            if (!amg)
+                return c.answer;
+            enter = std::make_unique<DialogDriver>(amg, [&, amg] {
+                contextWhileOpen = f->helpContext;
+                for (wxTextCtrl* field : {amg->zoneText, amg->eastingText, amg->northingText})
+                {
+                    field->SetFocus();
+                    field->SelectAll();
+                    EXPECT_TRUE(GtkType(field, field == amg->zoneText      ? "55"
+                                               : field == amg->eastingText ? "273741.3"
+                                                                           : "5796489.8"));
+                }
+                EXPECT_TRUE(GtkClick(amg->okButton));
+            });
+            return int(wxID_NONE);
+        });
+        Press(f->amgButton);
+        ASSERT_EQ(recorder.shown.size(), 2u) << c.what;
+        EXPECT_EQ(recorder.shown[0].title, "Enter AMG Coordinates");
+        EXPECT_EQ(contextWhileOpen, 4);
+        EXPECT_EQ(f->helpContext, 0);
+        const ShownDialog& q = recorder.shown[1];
+        EXPECT_EQ(q.title, "Altitude Estimate") << c.what;
+        EXPECT_EQ(q.message, c.question) << c.what;
+        EXPECT_TRUE(q.style & wxYES_NO);
+        EXPECT_NEAR(f->lat, kAmgLat, 2e-7);
+        EXPECT_NEAR(f->lon, kAmgLon, 2e-7);
+        EXPECT_EQ(f->latText->GetValue(), wxString::Format("%.6f", f->lat));
+        EXPECT_EQ(f->siteAlt, c.altAfter) << c.what;
+        EXPECT_EQ(f->siteName, "");
+        EXPECT_EQ(f->siteNameText->GetValue(), "");
+        EXPECT_EQ(f->pathProfile.demType, c.type == DEM_CONTOURS ? DEM_ITUR : c.type) << c.what;
+        EXPECT_TRUE(TestLog().Errors().empty()) << c.what << TestLog().Dump();
+    }
+
+    // No ITU-R grid: no source can estimate the altitude.
+    {
+        TopoGridUnloaded unloaded;
+        f->demType = DEM_ITUR;
+        wxString question;
+        std::unique_ptr<DialogDriver> enter;
+        DialogRecorder recorder([&](wxDialog* d, const ShownDialog& shown) {
+            AMGEntryDlg* amg = dynamic_cast<AMGEntryDlg*>(d);
+            if (!amg)
+            {
+                question = shown.message;
+                return int(wxID_YES);
+            }
+            enter = std::make_unique<DialogDriver>(amg, [amg] {
+                amg->zoneText->ChangeValue("55");
+                amg->eastingText->ChangeValue("273741.3");
+                amg->northingText->ChangeValue("5796489.8");
+                EXPECT_TRUE(GtkClick(amg->okButton));
+            });
+            return int(wxID_NONE);
+        });
+        Press(f->amgButton);
+        EXPECT_EQ(question, "No source can estimate the altitude: ITU-R Rec. P.1511-2 (2019) could not be used.\n"
+                            "The altitude is set to 0 metres.\n\nDo you want to use this altitude?\n");
+        EXPECT_EQ(f->siteAlt, 0.0);
+    }
+    ForgetTopoGrid();
+}
+
+TEST_F(SiteEntryTest, AMGCancelledLeavesTheSiteAndF1ShowsItsHelpPage)
+{
+    MainFrame* f = NewFrame();
+    f->lat = -33.0;
+    f->lon = 150.0;
+    f->siteAlt = 77;
+    f->siteName = "Kept";
+    f->TransferDataToWindow();
+    std::unique_ptr<DialogDriver> f1;
+    std::unique_ptr<Later> esc, esc2;
+    wxString pageWhileOpen;
+    bool openAfterF1 = false;
+    DialogRecorder recorder([&](wxDialog* d, const ShownDialog&) {
+        f1 = std::make_unique<DialogDriver>(d, [d] { EXPECT_TRUE(GtkKey(d, gtkinput::kF1)); });
+        // Later, from the dialog's own loop: the help is shown and the
+        // dialog still open.
+        esc = std::make_unique<Later>(500, [&, d] {
+            pageWhileOpen = OpenedPage();
+            openAfterF1 = d->IsModal();
+            // The user closes the help window and is back in the dialog.
+            wxHtmlHelpController* help = dynamic_cast<wxHtmlHelpController*>(GetMainApp().helpController);
+            if (help && help->GetFrame())
+                help->GetFrame()->Close();
+        });
+        esc2 = std::make_unique<Later>(1000, [d] { EXPECT_TRUE(GtkKey(d, gtkinput::kEscape)); });
+        return int(wxID_NONE);
+    });
+    Press(f->amgButton);
+    ASSERT_EQ(recorder.shown.size(), 1u) << "no question after Cancel";
+    EXPECT_EQ(pageWhileOpen, "amg.html");
+    EXPECT_TRUE(openAfterF1);
+    EXPECT_EQ(f->helpContext, 0);
+    EXPECT_EQ(f->lat, -33.0);
+    EXPECT_EQ(f->lon, 150.0);
+    EXPECT_EQ(f->siteAlt, 77.0);
+    EXPECT_EQ(f->siteName, "Kept");
+    EXPECT_TRUE(TestLog().Errors().empty()) << TestLog().Dump();
+}
