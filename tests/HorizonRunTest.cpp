@@ -627,7 +627,7 @@ TEST_F(HorizonRunTest, TheClosingMessageBecomesLogEntriesAndStatusText)
     EXPECT_TRUE(TestLog().Texts(wxLOG_Message).empty());
     frame->progressDialog->Destroy();
     frame->progressDialog = nullptr;
-    Pump(50);
+    EXPECT_TRUE(WaitFor([] { return !TestLog().Texts(wxLOG_Message).empty(); }));
     EXPECT_EQ(TestLog().Texts(wxLOG_Message), std::vector<wxString>{"Done"});
     TestLog().Clear();
     Pump(50);

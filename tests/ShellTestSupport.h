@@ -36,13 +36,18 @@ inline void PumpOnce()
     wxMilliSleep(5);
 }
 
-// Lets events run for about `ms` milliseconds.
+// Lets events run for about `ms` milliseconds, and for three rounds at the
+// least: on a loaded machine one round can take longer than `ms`, and an
+// event queued in one round is handled only in the next.
 inline void Pump(int ms)
 {
     wxStopWatch watch;
-    do
+    for (int round = 1;; ++round)
+    {
         PumpOnce();
-    while (watch.Time() < ms);
+        if (round >= 3 && watch.Time() >= ms)
+            break;
+    }
 }
 
 // Lets events run until `done` holds, at most `ms` milliseconds; false when
