@@ -4,6 +4,7 @@
 // Cancel, a job thread that does not start, the closing message as log
 // entries and status text, and closing the window during a run.
 #include "DialogAnswer.h"
+#include "GtkInput.h"
 #include "HorizonRunTestSupport.h"
 #include "ITURTopo.h"
 #include "MagneticDeclination.h"
@@ -35,11 +36,6 @@ FileDialogAnswer Choose(const wxString& path, wxString* proposed = nullptr)
         dlg->SetPath(path);
         return int(wxID_OK);
     });
-}
-
-std::vector<wxString> StatusTexts()
-{
-    return TestLog().Texts(wxLOG_Status);
 }
 
 // The header line of the magnetic declination at the test site.
@@ -436,10 +432,7 @@ TEST_F(HorizonRunTest, MissingTilesAreListedAndTheAnswerDecides)
         ShownDialog question;
         wxTEST_DIALOG(Click(frame->executeButton), Choose(csvPath), MessageAnswer([&](wxMessageDialog* dlg) {
                           threads = ThreadCount();
-                          question.title = dlg->GetTitle();
-                          question.message = dlg->GetMessage();
-                          question.style = dlg->GetMessageDialogStyle();
-                          question.okLabel = dlg->GetOKLabel();
+                          question = Describe(dlg);
                           return c.answer;
                       }));
         EXPECT_EQ(question.title, "Please confirm");
@@ -604,8 +597,7 @@ TEST_F(HorizonRunTest, TheClosingMessageBecomesLogEntriesAndStatusText)
     {
         TestLog().Clear();
         frame->workerMessage = c.message;
-        wxCommandEvent command(wxEVT_MENU, MainFrame::ID_WORKER_MESSAGE);
-        frame->ProcessWindowEvent(command);
+        SendMenu(frame, MainFrame::ID_WORKER_MESSAGE);
         EXPECT_EQ(TestLog().Texts(wxLOG_Message), c.plain) << c.message;
         EXPECT_EQ(TestLog().Errors(), c.errors) << c.message;
         EXPECT_EQ(StatusTexts(), (std::vector<wxString>{"", c.status})) << c.message;
@@ -616,8 +608,7 @@ TEST_F(HorizonRunTest, TheClosingMessageBecomesLogEntriesAndStatusText)
     frame->progressDialog = new wxGenericProgressDialog("Progress", "Processing...", 100, frame, wxPD_APP_MODAL);
     TestLog().Clear();
     frame->workerMessage = "Done";
-    wxCommandEvent command(wxEVT_MENU, MainFrame::ID_WORKER_MESSAGE);
-    frame->ProcessWindowEvent(command);
+    SendMenu(frame, MainFrame::ID_WORKER_MESSAGE);
     EXPECT_EQ(StatusTexts(), std::vector<wxString>{""});
     EXPECT_EQ(frame->workerMessage, "Done");
 
