@@ -161,7 +161,7 @@ TEST_F(AboutDialogTest, SplashClosedEarlyLeavesTheTimerHarmless)
     AboutDialog dialog(nullptr, kApp, kVersion, kNotice, "", "");
     dialog.splash = true;
     EXPECT_EQ(RunModal(dialog, [&] { dialog.EndModal(wxID_CANCEL); }, 200), wxID_CANCEL);
-    Pump(1300);
+    WaitFor([&] { return !dialog.splashTimer; });
     EXPECT_FALSE(dialog.splashTimer);
 }
 

@@ -51,8 +51,9 @@ inline void Pump(int ms)
 }
 
 // Lets events run until `done` holds, at most `ms` milliseconds; false when
-// it never did.
-inline bool WaitFor(const std::function<bool()>& done, int ms = 3000)
+// it never did. (What takes milliseconds on a quiet machine can take
+// seconds on one that runs many tests at once.)
+inline bool WaitFor(const std::function<bool()>& done, int ms = 10000)
 {
     wxStopWatch watch;
     while (!done())
@@ -76,6 +77,31 @@ public:
     }
 
 private:
+    std::function<void()> action;
+    wxTimer timer;
+};
+
+// Runs `action` once, as soon as `ready` holds, inside whatever event loop
+// is running then (`ready` is looked at every 20 ms). Unlike a wait in the
+// test's own code, it goes on in the loops that windows run of their own,
+// such as a help window shown from a modal dialog.
+class WhenReady
+{
+public:
+    WhenReady(std::function<bool()> ready, std::function<void()> action)
+        : ready(std::move(ready)), action(std::move(action))
+    {
+        timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+            if (!this->ready())
+                return;
+            timer.Stop();
+            this->action();
+        });
+        timer.Start(20);
+    }
+
+private:
+    std::function<bool()> ready;
     std::function<void()> action;
     wxTimer timer;
 };

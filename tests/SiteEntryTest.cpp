@@ -718,22 +718,25 @@ TEST_F(SiteEntryTest, AMGCancelledLeavesTheSiteAndF1ShowsItsHelpPage)
     f->siteName = "Kept";
     f->TransferDataToWindow();
     std::unique_ptr<DialogDriver> f1;
-    std::unique_ptr<Later> esc, esc2;
+    std::unique_ptr<WhenReady> helpShown, helpClosed;
     wxString pageWhileOpen;
     bool openAfterF1 = false;
     DialogRecorder recorder([&](wxDialog* d, const ShownDialog&) {
         f1 = std::make_unique<DialogDriver>(d, [d] { EXPECT_TRUE(SendKey(d, GdkKey::F1)); });
-        // Later, from the dialog's own loop: the help is shown and the
-        // dialog still open.
-        esc = std::make_unique<Later>(500, [&, d] {
+        // The dialog asks its owner for the help with a queued command. Shown
+        // from a modal dialog, the help window runs an event loop of its own
+        // until it is closed: the steps wait for their moment in whichever
+        // loop runs. Once the help is shown, the dialog is still open.
+        helpShown = std::make_unique<WhenReady>([] { return !OpenedPage().empty(); }, [&, d] {
             pageWhileOpen = OpenedPage();
             openAfterF1 = d->IsModal();
             // The user closes the help window and is back in the dialog.
             wxHtmlHelpController* help = dynamic_cast<wxHtmlHelpController*>(GetMainApp().helpController);
             if (help && help->GetFrame())
                 help->GetFrame()->Close();
+            helpClosed = std::make_unique<WhenReady>([] { return OpenedPage().empty(); },
+                                                     [d] { EXPECT_TRUE(SendKey(d, GdkKey::Escape)); });
         });
-        esc2 = std::make_unique<Later>(1000, [d] { EXPECT_TRUE(SendKey(d, GdkKey::Escape)); });
         return int(wxID_NONE);
     });
     Press(f->amgButton);
