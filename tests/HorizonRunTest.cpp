@@ -492,13 +492,22 @@ TEST_F(HorizonRunTest, CancelInTheProgressDialogStopsTheJobAndTheFinishedEventCl
     wxTEST_DIALOG(Click(frame->executeButton), Choose(csvPath));
     ASSERT_NE(frame->progressDialog, nullptr);
     wxWeakRef<wxGenericProgressDialog> dialog(frame->progressDialog);
-    Pump(300);
-    ASSERT_TRUE(frame->IsWorkerRunning()) << "the job ended before Cancel";
-    wxWindow* cancel = frame->progressDialog->FindWindow(wxID_CANCEL);
-    ASSERT_NE(cancel, nullptr);
-    Click(cancel);
-    // Only the flag is set, by the next tick; the dialog stays.
-    EXPECT_EQ(frame->progressDialog, dialog.get());
+    // Cancel is pressed, and the next tick of the progress timer takes it,
+    // while the job is held at one of its reports: however fast the machine,
+    // the job cannot end before it has been asked to stop.
+    const bool held = AtProgress(frame, "Calculating Horizon from DEM...", 2, 80, [&] {
+        ASSERT_TRUE(frame->IsWorkerRunning()) << "the job ended before Cancel";
+        wxWindow* cancel = frame->progressDialog->FindWindow(wxID_CANCEL);
+        ASSERT_NE(cancel, nullptr);
+        Click(cancel);
+        // Only the flag is set, by the next tick; the dialog stays.
+        EXPECT_EQ(frame->progressDialog, dialog.get());
+        WaitFor([&] {
+            wxCriticalSectionLocker cancelHeld(frame->cancelLock);
+            return frame->cancelRequested;
+        });
+    });
+    ASSERT_TRUE(held) << "the job ended before Cancel";
     ASSERT_TRUE(WaitForRun(frame));
     EXPECT_EQ(dialog.get(), nullptr);
     EXPECT_EQ(TestLog().Texts(wxLOG_Message), std::vector<wxString>{"Calculation terminated before completion.\n"});
