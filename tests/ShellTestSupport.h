@@ -55,14 +55,7 @@ inline void Pump(int ms)
 // seconds on one that runs many tests at once.)
 inline bool WaitFor(const std::function<bool()>& done, int ms = 10000)
 {
-    wxStopWatch watch;
-    while (!done())
-    {
-        if (watch.Time() >= ms)
-            return false;
-        PumpOnce();
-    }
-    return true;
+    return PollUntil(done, ms, PumpOnce);
 }
 
 // Runs `action` once, `ms` milliseconds from now, inside whatever event loop
