@@ -2,7 +2,7 @@
 // worked example in the three datums typed in for real, coordinates and
 // fields that give no position, and Esc.
 #include "AMGEntryDlg.h"
-#include "GtkEvents.h"
+#include "GtkInput.h"
 #include "ShellTestSupport.h"
 
 #include <cmath>
@@ -18,7 +18,7 @@ void TypeInto(wxTextCtrl* field, const wxString& text)
     if (text.empty())
         field->Remove(0, field->GetLastPosition());
     else
-        EXPECT_TRUE(GtkType(field, text));
+        EXPECT_TRUE(TypeText(field, text));
 }
 
 // Lets the queued events run (a key's or a button's effects).
@@ -65,7 +65,7 @@ TEST_F(AMGEntryDlgTest, NewDialogShowsZerosAndGDA94AndEscCancels)
         EXPECT_GT(dlg.northingUnits->GetPosition().x, dlg.northingText->GetRect().GetRight());
 
         dlg.eastingText->SetFocus();
-        EXPECT_TRUE(GtkKey(&dlg, gtkinput::kEscape));
+        EXPECT_TRUE(SendKey(&dlg, GdkKey::Escape));
     });
     EXPECT_EQ(result, wxID_CANCEL);
     EXPECT_EQ(dlg.pointSet, 0);
@@ -124,11 +124,11 @@ TEST_F(AMGEntryDlgTest, WorkedExampleInEachDatum)
                                    : c.expected == DATUM_AGD84 ? dlg.radioAGD84
                                                                : dlg.radioGDA94;
             EXPECT_EQ(radio->GetLabel(), c.datum);
-            EXPECT_TRUE(GtkClick(radio));
+            EXPECT_TRUE(Click(radio));
             EXPECT_TRUE(radio->GetValue());
             // Enter in a field presses the default button, OK.
             dlg.northingText->SetFocus();
-            EXPECT_TRUE(GtkKey(&dlg, gtkinput::kReturn));
+            EXPECT_TRUE(SendKey(&dlg, GdkKey::Return));
         });
         EXPECT_EQ(result, wxID_OK) << c.datum;
         EXPECT_EQ(dlg.pointSet, 1) << c.datum;
@@ -168,7 +168,7 @@ TEST_F(AMGEntryDlgTest, CoordinatesWithoutAPositionKeepTheDialogOpen)
             TypeInto(dlg.zoneText, c.zone);
             TypeInto(dlg.eastingText, c.easting);
             TypeInto(dlg.northingText, c.northing);
-            EXPECT_TRUE(GtkClick(dlg.okButton));
+            EXPECT_TRUE(Click(dlg.okButton));
             Settle();
             EXPECT_TRUE(dlg.IsModal()) << c.why;
             EXPECT_EQ(dlg.pointSet, 0) << c.why;
@@ -179,7 +179,7 @@ TEST_F(AMGEntryDlgTest, CoordinatesWithoutAPositionKeepTheDialogOpen)
             EXPECT_EQ(records[0].func, "AMGEntryDlg::OnOK") << c.why;
         }
         // Cancel afterwards still cancels.
-        EXPECT_TRUE(GtkClick(dlg.cancelButton));
+        EXPECT_TRUE(Click(dlg.cancelButton));
     });
     EXPECT_EQ(result, wxID_CANCEL);
     EXPECT_EQ(dlg.pointSet, 0);

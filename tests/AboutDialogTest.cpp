@@ -1,6 +1,7 @@
 // The About box and splash, its two small controls and the compiled-in
 // pictures, on real windows under the virtual display.
 #include "AboutDialog.h"
+#include "GtkInput.h"
 #include "Resources.h"
 #include "ShellTestSupport.h"
 #include "TransparentStaticText.h"
@@ -39,11 +40,6 @@ TransparentStaticText* FindLabel(AboutDialog& dialog, const wxString& text)
         if (label->GetLabelText() == text)
             return label;
     return nullptr;
-}
-
-bool IsAbout(wxDialog* dialog)
-{
-    return dynamic_cast<AboutDialog*>(dialog) != nullptr;
 }
 } // namespace
 
@@ -104,26 +100,22 @@ TEST_F(AboutDialogTest, CreditLabelOnlyWithACredit)
 
 TEST_F(AboutDialogTest, SplashHidesOkAndClosesItselfAfterASecond)
 {
-    RealModalDialogs let(IsAbout);
     AboutDialog dialog(nullptr, kApp, kVersion, kNotice, "", kCredit);
     dialog.splash = true;
 
     bool okShown = true, modal = false, timerRunning = false;
     wxPoint position;
-    Later look(400, [&] {
-        okShown = dialog.okButton->IsShown();
-        modal = dialog.IsModal();
-        timerRunning = dialog.splashTimer && dialog.splashTimer->IsRunning();
-        position = dialog.GetScreenPosition();
-    });
-    // Should the splash not end, this ends the test instead of hanging it.
-    Later guard(5000, [&] {
-        if (dialog.IsModal())
-            dialog.EndModal(wxID_ABORT);
-    });
-
     wxStopWatch watch;
-    const int result = dialog.ShowModal();
+    // The splash ends itself.
+    const int result = RunModal(
+        dialog,
+        [&] {
+            okShown = dialog.okButton->IsShown();
+            modal = dialog.IsModal();
+            timerRunning = dialog.splashTimer && dialog.splashTimer->IsRunning();
+            position = dialog.GetScreenPosition();
+        },
+        400);
     const long elapsed = watch.Time();
 
     EXPECT_EQ(result, wxID_OK);
@@ -143,23 +135,18 @@ TEST_F(AboutDialogTest, SplashHidesOkAndClosesItselfAfterASecond)
 
 TEST_F(AboutDialogTest, FromTheMenuItShowsOkAndStaysUntilPressed)
 {
-    RealModalDialogs let(IsAbout);
     AboutDialog dialog(nullptr, kApp, kVersion, kNotice, "", kCredit);
 
     bool okShown = false, modal = false;
-    Later press(1500, [&] {
-        okShown = dialog.okButton->IsShown();
-        modal = dialog.IsModal();
-        wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
-        click.SetEventObject(dialog.okButton);
-        dialog.okButton->ProcessWindowEvent(click);
-    });
-    Later guard(5000, [&] {
-        if (dialog.IsModal())
-            dialog.EndModal(wxID_ABORT);
-    });
-
-    EXPECT_EQ(dialog.ShowModal(), wxID_OK);
+    const int result = RunModal(
+        dialog,
+        [&] {
+            okShown = dialog.okButton->IsShown();
+            modal = dialog.IsModal();
+            EXPECT_TRUE(Click(dialog.okButton));
+        },
+        1500);
+    EXPECT_EQ(result, wxID_OK);
     EXPECT_TRUE(modal) << "still open after one and a half seconds";
     EXPECT_TRUE(okShown);
     ASSERT_TRUE(dialog.splashTimer);
@@ -171,12 +158,10 @@ TEST_F(AboutDialogTest, SplashClosedEarlyLeavesTheTimerHarmless)
     // Esc or the close box ends the splash before its second is up; the
     // timer may still fire afterwards and must not end a modal run that is
     // over (a wx assert, which fails the test).
-    RealModalDialogs let(IsAbout);
     AboutDialog dialog(nullptr, kApp, kVersion, kNotice, "", "");
     dialog.splash = true;
-    Later close(200, [&] { dialog.EndModal(wxID_CANCEL); });
-    EXPECT_EQ(dialog.ShowModal(), wxID_CANCEL);
-    Pump(1300);
+    EXPECT_EQ(RunModal(dialog, [&] { dialog.EndModal(wxID_CANCEL); }, 200), wxID_CANCEL);
+    WaitFor([&] { return !dialog.splashTimer; });
     EXPECT_FALSE(dialog.splashTimer);
 }
 

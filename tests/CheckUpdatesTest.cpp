@@ -195,9 +195,7 @@ protected:
     // Chooses the menu item as the menu bar does.
     void CheckForUpdates()
     {
-        wxCommandEvent event(wxEVT_MENU, MainFrame::ID_MENU_CHECK_UPDATES);
-        event.SetEventObject(frame);
-        frame->ProcessWindowEvent(event);
+        SendMenu(frame, MainFrame::ID_MENU_CHECK_UPDATES);
     }
 
     wxWeakRef<MainFrame> frame;

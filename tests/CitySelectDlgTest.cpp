@@ -3,7 +3,7 @@
 // dialog on the virtual display picked with clicks, a double-click, Enter,
 // Esc and F1.
 #include "CitySelectDlg.h"
-#include "GtkEvents.h"
+#include "GtkInput.h"
 #include "ShellTestSupport.h"
 
 #include <iterator>
@@ -59,23 +59,6 @@ std::vector<wxString> RowNames(wxListCtrl* list)
     for (long i = 0; i < list->GetItemCount(); ++i)
         names.push_back(list->GetItemText(i));
     return names;
-}
-
-// The parts of GTK's list control: its header, or the window of its rows.
-wxWindow* ListPart(wxListCtrl* list, bool header)
-{
-    for (wxWindow* child : list->GetChildren())
-        if ((static_cast<void*>(child) == static_cast<void*>(list->m_headerWin)) == header)
-            return child;
-    return nullptr;
-}
-
-// The middle of a row in the window of the rows.
-wxPoint RowCentre(wxListCtrl* list, long row)
-{
-    wxRect rect;
-    EXPECT_TRUE(list->GetItemRect(row, rect));
-    return rect.GetPosition() + wxSize(10, rect.GetHeight() / 2) - ListPart(list, false)->GetPosition();
 }
 
 class CitySelectDlgTest : public LogTest
@@ -218,11 +201,11 @@ TEST_F(CitySelectDlgTest, RowsOfASiteListAndAPickWithOK)
         Pump(30);
         EXPECT_FALSE(dlg->okButton->IsEnabled());
         EXPECT_EQ(dlg->GetDefaultItem(), dlg->okButton);
-        EXPECT_TRUE(GtkLeftClick(ListPart(list, false), RowCentre(list, 1)));
+        EXPECT_TRUE(LeftClickRow(list, 1));
         Pump(30);
         EXPECT_EQ(list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), 1);
         EXPECT_TRUE(dlg->okButton->IsEnabled());
-        EXPECT_TRUE(GtkClick(dlg->okButton));
+        EXPECT_TRUE(Click(dlg->okButton));
     });
     EXPECT_EQ(result, wxID_OK);
     EXPECT_TRUE(dlg->picked);
@@ -246,15 +229,14 @@ TEST_F(CitySelectDlgTest, DoubleClickAndEnterTakeTheRow)
     {
         std::unique_ptr<CitySelectDlg> dlg = NewPicker();
         const int result = RunModal(*dlg, [&] {
-            wxWindow* rows = ListPart(dlg->list, false);
             if (c.enter)
             {
-                EXPECT_TRUE(GtkLeftClick(rows, RowCentre(dlg->list, c.row)));
+                EXPECT_TRUE(LeftClickRow(dlg->list, c.row));
                 Pump(30);
-                EXPECT_TRUE(GtkKey(rows, gtkinput::kReturn));
+                EXPECT_TRUE(SendKey(ListRows(dlg->list), GdkKey::Return));
             }
             else
-                EXPECT_TRUE(GtkDoubleClick(rows, RowCentre(dlg->list, c.row)));
+                EXPECT_TRUE(DoubleClickRow(dlg->list, c.row));
         });
         EXPECT_EQ(result, wxID_OK) << c.row;
         EXPECT_TRUE(dlg->picked);
@@ -269,12 +251,12 @@ TEST_F(CitySelectDlgTest, EscCancelsAndF1AsksTheOwnerForHelp)
 {
     std::unique_ptr<CitySelectDlg> dlg = NewPicker();
     const int result = RunModal(*dlg, [&] {
-        EXPECT_TRUE(GtkLeftClick(ListPart(dlg->list, false), RowCentre(dlg->list, 0)));
-        EXPECT_TRUE(GtkKey(dlg.get(), gtkinput::kF1));
+        EXPECT_TRUE(LeftClickRow(dlg->list, 0));
+        EXPECT_TRUE(SendKey(dlg.get(), GdkKey::F1));
         Pump(30);
         EXPECT_EQ(helpRequests, 1);
         EXPECT_TRUE(dlg->IsModal());
-        EXPECT_TRUE(GtkKey(dlg.get(), gtkinput::kEscape));
+        EXPECT_TRUE(SendKey(dlg.get(), GdkKey::Escape));
     });
     EXPECT_EQ(result, wxID_CANCEL);
     EXPECT_FALSE(dlg->picked);
@@ -295,10 +277,10 @@ TEST_F(CitySelectDlgTest, AListWithoutNamesLeavesOnlyCancel)
         Pump(30);
         EXPECT_FALSE(dlg->okButton->IsEnabled());
         // Enter with nothing selected does nothing: OK is disabled.
-        EXPECT_TRUE(GtkKey(dlg.get(), gtkinput::kReturn));
+        EXPECT_TRUE(SendKey(dlg.get(), GdkKey::Return));
         Pump(30);
         EXPECT_TRUE(dlg->IsModal());
-        EXPECT_TRUE(GtkClick(dlg->cancelButton));
+        EXPECT_TRUE(Click(dlg->cancelButton));
     });
     EXPECT_EQ(result, wxID_CANCEL);
     EXPECT_FALSE(dlg->picked);
@@ -337,11 +319,11 @@ TEST_F(CitySelectDlgTest, HeaderClicksSortAscendingAndKeepEqualNamesInListOrder)
         // Turn the rows round, then sort them with the header, twice.
         list->SortItems([](wxIntPtr a, wxIntPtr b, wxIntPtr) { return a < b ? 1 : (a > b ? -1 : 0); }, 0);
         EXPECT_FALSE(inOrder());
-        wxWindow* header = ListPart(list, true);
+        wxWindow* header = ListHeader(list);
         ASSERT_NE(header, nullptr);
         for (int click = 0; click < 2; ++click)
         {
-            EXPECT_TRUE(GtkLeftClick(header, wxPoint(10, header->GetSize().y / 2)));
+            EXPECT_TRUE(LeftClick(header, wxPoint(10, header->GetSize().y / 2)));
             Pump(30);
             EXPECT_TRUE(inOrder()) << click;
         }
@@ -350,7 +332,7 @@ TEST_F(CitySelectDlgTest, HeaderClicksSortAscendingAndKeepEqualNamesInListOrder)
         EXPECT_EQ(list->GetItemText(row), std::next(dlg->cities.begin(), list->GetItemData(row))->name);
         list->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
         Pump(30);
-        EXPECT_TRUE(GtkClick(dlg->okButton));
+        EXPECT_TRUE(Click(dlg->okButton));
     });
     EXPECT_EQ(result, wxID_OK);
     EXPECT_EQ(dlg->pickedName, "Zed");

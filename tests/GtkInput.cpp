@@ -1,9 +1,10 @@
 #include "GtkInput.h"
-#include "ShellTestSupport.h"
 
 #include <cstdint>
 #include <dlfcn.h>
+#include <initializer_list>
 #include <wx/frame.h>
+#include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/toplevel.h>
 
@@ -59,7 +60,8 @@ struct GList
     GList* prev;
 };
 
-const int kKeyPress = 8, kKeyRelease = 9, kButtonPress = 4, kButtonRelease = 7;
+const int kKeyPress = 8, kKeyRelease = 9;
+const int kButtonPress = 4, kDoubleButtonPress = 5, kButtonRelease = 7;
 const unsigned kButton1Mask = 1 << 8;
 
 // The GTK, GDK and GLib calls, looked up once.
@@ -68,13 +70,14 @@ struct Calls
     void* (*displayDefault)();
     void* (*keymapForDisplay)(void*);
     int (*keymapEntries)(void*, unsigned, GdkKeymapEntry**, int*);
+    unsigned (*unicodeToKeyval)(uint32_t);
     void* (*defaultSeat)(void*);
     void* (*seatKeyboard)(void*);
     void* (*seatPointer)(void*);
     void* (*eventNew)(int);
     void (*eventSetDevice)(void*, void*);
     void (*eventSetSourceDevice)(void*, void*);
-    void (*eventPut)(void*);
+    void (*mainDoEvent)(void*);
     void (*eventFree)(void*);
     GList* (*windowChildren)(void*);
     void (*windowUserData)(void*, void**);
@@ -82,6 +85,7 @@ struct Calls
     int (*windowOrigin)(void*, int*, int*);
     void* (*widgetWindow)(void*);
     void (*windowClose)(void*);
+    void (*buttonClicked)(void*);
     unsigned long (*menuItemType)();
     int (*instanceIsA)(void*, unsigned long);
     void* (*objectRef)(void*);
@@ -94,16 +98,17 @@ struct Calls
     {
         ok = Find(displayDefault, "gdk_display_get_default") && Find(keymapForDisplay, "gdk_keymap_get_for_display") &&
              Find(keymapEntries, "gdk_keymap_get_entries_for_keyval") &&
-             Find(defaultSeat, "gdk_display_get_default_seat") && Find(seatKeyboard, "gdk_seat_get_keyboard") &&
-             Find(seatPointer, "gdk_seat_get_pointer") && Find(eventNew, "gdk_event_new") &&
-             Find(eventSetDevice, "gdk_event_set_device") &&
-             Find(eventSetSourceDevice, "gdk_event_set_source_device") && Find(eventPut, "gdk_event_put") &&
+             Find(unicodeToKeyval, "gdk_unicode_to_keyval") && Find(defaultSeat, "gdk_display_get_default_seat") &&
+             Find(seatKeyboard, "gdk_seat_get_keyboard") && Find(seatPointer, "gdk_seat_get_pointer") &&
+             Find(eventNew, "gdk_event_new") && Find(eventSetDevice, "gdk_event_set_device") &&
+             Find(eventSetSourceDevice, "gdk_event_set_source_device") && Find(mainDoEvent, "gtk_main_do_event") &&
              Find(eventFree, "gdk_event_free") && Find(windowChildren, "gdk_window_get_children") &&
              Find(windowUserData, "gdk_window_get_user_data") && Find(windowPosition, "gdk_window_get_position") &&
              Find(windowOrigin, "gdk_window_get_origin") && Find(widgetWindow, "gtk_widget_get_window") &&
-             Find(windowClose, "gtk_window_close") && Find(menuItemType, "gtk_menu_item_get_type") &&
-             Find(instanceIsA, "g_type_check_instance_is_a") && Find(objectRef, "g_object_ref") &&
-             Find(strdup, "g_strdup") && Find(free, "g_free") && Find(listFree, "g_list_free");
+             Find(windowClose, "gtk_window_close") && Find(buttonClicked, "gtk_button_clicked") &&
+             Find(menuItemType, "gtk_menu_item_get_type") && Find(instanceIsA, "g_type_check_instance_is_a") &&
+             Find(objectRef, "g_object_ref") && Find(strdup, "g_strdup") && Find(free, "g_free") &&
+             Find(listFree, "g_list_free");
     }
 
     template <class F>
@@ -120,60 +125,103 @@ const Calls& Gtk()
     return calls;
 }
 
-// Queues a new event for `gdkWindow` from `device` (GDK queues a copy; the
-// event itself is freed here).
-void Put(void* event, void* gdkWindow, void* device)
+// Where the keyboard has a key value: its key code, group and level (Shift
+// for level 1). GTK's key bindings, such as Enter in a text field, look
+// keys up by the code. All zero when the keyboard has no such key.
+GdkKeymapEntry KeyOf(unsigned keyval)
+{
+    const Calls& g = Gtk();
+    GdkKeymapEntry* entries = nullptr;
+    int count = 0;
+    GdkKeymapEntry key{0, 0, 0};
+    if (g.keymapEntries(g.keymapForDisplay(g.displayDefault()), keyval, &entries, &count) && count > 0)
+        key = entries[0];
+    g.free(entries);
+    return key;
+}
+
+// Hands a new event for `gdkWindow` from `device` to GTK, which handles it
+// at once, and frees it.
+void Deliver(void* event, void* gdkWindow, void* device)
 {
     const Calls& g = Gtk();
     static_cast<GdkAnyFields*>(event)->window = g.objectRef(gdkWindow);
     g.eventSetDevice(event, device);
     g.eventSetSourceDevice(event, device);
-    g.eventPut(event);
+    g.mainDoEvent(event);
     g.eventFree(event);
 }
 
-void PutKey(void* gdkWindow, int type, unsigned keyval, unsigned state)
+void* Seat()
+{
+    return Gtk().defaultSeat(Gtk().displayDefault());
+}
+
+void DeliverKey(void* gdkWindow, int type, unsigned keyval, unsigned state)
 {
     const Calls& g = Gtk();
-    void* display = g.displayDefault();
-    GdkKeymapEntry* entries = nullptr;
-    int count = 0;
-    g.keymapEntries(g.keymapForDisplay(display), keyval, &entries, &count);
-    void* event = g.eventNew(type);
-    GdkKeyFields* key = static_cast<GdkKeyFields*>(event);
+    const GdkKeymapEntry where = KeyOf(keyval);
+    GdkKeyFields* key = static_cast<GdkKeyFields*>(g.eventNew(type));
     key->state = state;
     key->keyval = keyval;
     key->string = g.strdup("");
     key->length = 0;
-    if (count > 0)
-    {
-        key->hardwareKeycode = static_cast<uint16_t>(entries[0].keycode);
-        key->group = static_cast<uint8_t>(entries[0].group);
-    }
-    g.free(entries);
-    Put(event, gdkWindow, g.seatKeyboard(g.defaultSeat(display)));
+    key->hardwareKeycode = static_cast<uint16_t>(where.keycode);
+    key->group = static_cast<uint8_t>(where.group);
+    Deliver(key, gdkWindow, g.seatKeyboard(Seat()));
 }
 
-void PutButton(void* gdkWindow, int type, double x, double y)
+// Left-button events of `types` at (x, y) in `gdkWindow`.
+void DeliverButtons(void* gdkWindow, double x, double y, std::initializer_list<int> types)
 {
     const Calls& g = Gtk();
-    void* event = g.eventNew(type);
-    GdkButtonFields* button = static_cast<GdkButtonFields*>(event);
-    button->x = x;
-    button->y = y;
-    button->button = 1;
-    button->state = type == kButtonRelease ? kButton1Mask : 0;
     int left = 0, top = 0;
     g.windowOrigin(gdkWindow, &left, &top);
-    button->xRoot = left + x;
-    button->yRoot = top + y;
-    Put(event, gdkWindow, g.seatPointer(g.defaultSeat(g.displayDefault())));
+    for (int type : types)
+    {
+        GdkButtonFields* button = static_cast<GdkButtonFields*>(g.eventNew(type));
+        button->x = x;
+        button->y = y;
+        button->button = 1;
+        button->state = type == kButtonRelease ? kButton1Mask : 0;
+        button->xRoot = left + x;
+        button->yRoot = top + y;
+        Deliver(button, gdkWindow, g.seatPointer(Seat()));
+    }
 }
 
 void* TopGdkWindow(wxWindow* window)
 {
-    wxWindow* top = wxGetTopLevelParent(window);
-    return top ? Gtk().widgetWindow(top->GetHandle()) : nullptr;
+    wxWindow* top = window ? wxGetTopLevelParent(window) : nullptr;
+    return top && top->GetHandle() ? Gtk().widgetWindow(top->GetHandle()) : nullptr;
+}
+
+bool ClickAt(wxWindow* window, const wxPoint& pos, std::initializer_list<int> types)
+{
+    void* gdkWindow = GtkInputAvailable() && window ? window->GTKGetDrawingWindow() : nullptr;
+    if (!gdkWindow)
+        return false;
+    DeliverButtons(gdkWindow, pos.x, pos.y, types);
+    return true;
+}
+
+// The middle of the left end of a row, in the window of the rows.
+bool RowPoint(wxListCtrl* list, long row, wxWindow*& rows, wxPoint& pos)
+{
+    wxRect rect;
+    rows = ListRows(list);
+    if (!rows || !list->GetItemRect(row, rect))
+        return false;
+    pos = rect.GetPosition() + wxSize(10, rect.GetHeight() / 2) - rows->GetPosition();
+    return true;
+}
+
+wxWindow* ListPart(wxListCtrl* list, bool header)
+{
+    for (wxWindow* child : list->GetChildren())
+        if ((static_cast<void*>(child) == static_cast<void*>(list->m_headerWin)) == header)
+            return child;
+    return nullptr;
 }
 } // namespace
 
@@ -182,23 +230,69 @@ bool GtkInputAvailable()
     return Gtk().ok;
 }
 
-void SendKey(wxWindow* window, unsigned keyval, unsigned state)
+bool SendKey(wxWindow* window, unsigned keyval, unsigned state)
 {
     void* gdkWindow = GtkInputAvailable() ? TopGdkWindow(window) : nullptr;
     if (!gdkWindow)
-        return;
-    PutKey(gdkWindow, kKeyPress, keyval, state);
-    PutKey(gdkWindow, kKeyRelease, keyval, state);
-    Pump(30);
+        return false;
+    DeliverKey(gdkWindow, kKeyPress, keyval, state);
+    DeliverKey(gdkWindow, kKeyRelease, keyval, state);
+    return true;
 }
 
-void TypeText(wxWindow* window, const wxString& text)
+bool TypeText(wxWindow* window, const wxString& text)
 {
+    if (!GtkInputAvailable())
+        return false;
     for (wxUniChar c : text)
     {
-        const unsigned code = c.GetValue();
-        SendKey(window, code, (code >= 'A' && code <= 'Z') ? GdkKey::Shift : 0);
+        const unsigned keyval = Gtk().unicodeToKeyval(c.GetValue());
+        if (!SendKey(window, keyval, KeyOf(keyval).level == 1 ? GdkKey::Shift : 0))
+            return false;
     }
+    return true;
+}
+
+bool Click(wxWindow* button)
+{
+    if (!GtkInputAvailable() || !button || !button->GetHandle())
+        return false;
+    Gtk().buttonClicked(button->GetHandle());
+    return true;
+}
+
+bool LeftClick(wxWindow* window, const wxPoint& pos)
+{
+    return ClickAt(window, pos, {kButtonPress, kButtonRelease});
+}
+
+bool DoubleClick(wxWindow* window, const wxPoint& pos)
+{
+    return ClickAt(window, pos, {kButtonPress, kButtonRelease, kButtonPress, kDoubleButtonPress, kButtonRelease});
+}
+
+wxWindow* ListRows(wxListCtrl* list)
+{
+    return ListPart(list, false);
+}
+
+wxWindow* ListHeader(wxListCtrl* list)
+{
+    return ListPart(list, true);
+}
+
+bool LeftClickRow(wxListCtrl* list, long row)
+{
+    wxWindow* rows = nullptr;
+    wxPoint pos;
+    return RowPoint(list, row, rows, pos) && LeftClick(rows, pos);
+}
+
+bool DoubleClickRow(wxListCtrl* list, long row)
+{
+    wxWindow* rows = nullptr;
+    wxPoint pos;
+    return RowPoint(list, row, rows, pos) && DoubleClick(rows, pos);
 }
 
 bool ClickMenuTitle(wxFrame* frame)
@@ -228,15 +322,14 @@ bool ClickMenuTitle(wxFrame* frame)
     g.listFree(children);
     if (!title)
         return false;
-    PutButton(title, kButtonPress, 4, 4);
-    Pump(30);
-    PutButton(title, kButtonRelease, 4, 4);
-    Pump(30);
+    DeliverButtons(title, 4, 4, {kButtonPress, kButtonRelease});
     return true;
 }
 
-void PressCloseBox(wxTopLevelWindow* window)
+bool PressCloseBox(wxTopLevelWindow* window)
 {
-    if (GtkInputAvailable())
-        Gtk().windowClose(window->GetHandle());
+    if (!GtkInputAvailable() || !window->GetHandle())
+        return false;
+    Gtk().windowClose(window->GetHandle());
+    return true;
 }

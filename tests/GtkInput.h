@@ -1,14 +1,28 @@
-// Key presses and clicks as GDK makes them from the X server's events, put
-// into GTK's event queue for one window. They take GTK's whole road (the
-// grabs of an open menu, the window's key handling, the focused control, key
-// bindings, accelerators), but the X server does not choose their window:
-// keys meant for a test window never reach another program's. A test that
-// types still wants the display to itself, as a window of another test that
-// takes the keyboard focus moves the caret of the field being typed in.
+// Key presses and clicks given to GTK itself, as GDK makes them from the X
+// server's events. They take GTK's whole road (the grabs of an open menu,
+// the window's key handling, the focused control, key bindings, default
+// buttons, accelerators) and wxWidgets turns them into its events (char
+// hook, the character filters of validators, list activation). The X server
+// does not choose their window: keys meant for a test window never reach
+// another program's, and they need no keyboard focus on the display, which
+// the test processes that run at once on one virtual display would fight
+// over.
+//
+// Each event is handled before the call returns, as GTK handles an event
+// that has just come from the display: what a key or a click does at once
+// is done, and what it posts waits for the event loop. No event of the
+// display is handled between the keys of one text, so a focus change of
+// another window cannot move the caret in the middle of it.
+//
+// The GTK and GDK calls are looked up at run time: the program links them
+// only through wxWidgets. Every helper returns false (and does nothing)
+// when they are not at hand.
 #pragma once
+#include <wx/gdicmn.h>
 #include <wx/string.h>
 
 class wxFrame;
+class wxListCtrl;
 class wxTopLevelWindow;
 class wxWindow;
 
@@ -16,27 +30,46 @@ class wxWindow;
 namespace GdkKey
 {
 const unsigned Escape = 0xff1b;
+const unsigned Return = 0xff0d;
 const unsigned F1 = 0xffbe;
 const unsigned Space = 0x20;
 const unsigned Shift = 1 << 0;
 const unsigned Control = 1 << 2;
 } // namespace GdkKey
 
-// False when the GTK and GDK calls are not at hand (the helpers then do
-// nothing).
 bool GtkInputAvailable();
 
 // Presses and releases one key, with `state` held, in the top-level window
 // of `window`; the key goes where GTK sends it (the focused control, an open
 // menu).
-void SendKey(wxWindow* window, unsigned keyval, unsigned state = 0);
+bool SendKey(wxWindow* window, unsigned keyval, unsigned state = 0);
 
-// Types printable ASCII text, one key per character (Shift for capitals).
-void TypeText(wxWindow* window, const wxString& text);
+// Types a text, one key per character (with Shift where the keyboard needs
+// it), into the focused control of the top-level window of `window`.
+bool TypeText(wxWindow* window, const wxString& text);
+
+// Clicks a button (or a radio button or a check box) the way the mouse
+// does: GTK's own "clicked", which wxWidgets turns into its event.
+bool Click(wxWindow* button);
+
+// A left click, or a double-click (press, release, press, double press,
+// release, as GTK reports one), at `pos` in the client area of `window`.
+bool LeftClick(wxWindow* window, const wxPoint& pos);
+bool DoubleClick(wxWindow* window, const wxPoint& pos);
+
+// The parts of a list control (wxGTK's own): the window of its rows, and
+// its header.
+wxWindow* ListRows(wxListCtrl* list);
+wxWindow* ListHeader(wxListCtrl* list);
+
+// A left click, or a double-click, on a row of a list control (a little in
+// from its left end, half-way down).
+bool LeftClickRow(wxListCtrl* list, long row);
+bool DoubleClickRow(wxListCtrl* list, long row);
 
 // Clicks the first title of the frame's menu bar, as the mouse does: the
 // menu opens with none of its items chosen.
 bool ClickMenuTitle(wxFrame* frame);
 
 // What the window's close box does: GTK's close request.
-void PressCloseBox(wxTopLevelWindow* window);
+bool PressCloseBox(wxTopLevelWindow* window);

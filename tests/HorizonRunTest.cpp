@@ -4,6 +4,7 @@
 // Cancel, a job thread that does not start, the closing message as log
 // entries and status text, and closing the window during a run.
 #include "DialogAnswer.h"
+#include "GtkInput.h"
 #include "HorizonRunTestSupport.h"
 #include "ITURTopo.h"
 #include "MagneticDeclination.h"
@@ -35,11 +36,6 @@ FileDialogAnswer Choose(const wxString& path, wxString* proposed = nullptr)
         dlg->SetPath(path);
         return int(wxID_OK);
     });
-}
-
-std::vector<wxString> StatusTexts()
-{
-    return TestLog().Texts(wxLOG_Status);
 }
 
 // The header line of the magnetic declination at the test site.
@@ -436,10 +432,7 @@ TEST_F(HorizonRunTest, MissingTilesAreListedAndTheAnswerDecides)
         ShownDialog question;
         wxTEST_DIALOG(Click(frame->executeButton), Choose(csvPath), MessageAnswer([&](wxMessageDialog* dlg) {
                           threads = ThreadCount();
-                          question.title = dlg->GetTitle();
-                          question.message = dlg->GetMessage();
-                          question.style = dlg->GetMessageDialogStyle();
-                          question.okLabel = dlg->GetOKLabel();
+                          question = Describe(dlg);
                           return c.answer;
                       }));
         EXPECT_EQ(question.title, "Please confirm");
@@ -499,13 +492,22 @@ TEST_F(HorizonRunTest, CancelInTheProgressDialogStopsTheJobAndTheFinishedEventCl
     wxTEST_DIALOG(Click(frame->executeButton), Choose(csvPath));
     ASSERT_NE(frame->progressDialog, nullptr);
     wxWeakRef<wxGenericProgressDialog> dialog(frame->progressDialog);
-    Pump(300);
-    ASSERT_TRUE(frame->IsWorkerRunning()) << "the job ended before Cancel";
-    wxWindow* cancel = frame->progressDialog->FindWindow(wxID_CANCEL);
-    ASSERT_NE(cancel, nullptr);
-    Click(cancel);
-    // Only the flag is set, by the next tick; the dialog stays.
-    EXPECT_EQ(frame->progressDialog, dialog.get());
+    // Cancel is pressed, and the next tick of the progress timer takes it,
+    // while the job is held at one of its reports: however fast the machine,
+    // the job cannot end before it has been asked to stop.
+    const bool held = AtProgress(frame, "Calculating Horizon from DEM...", 2, 80, [&] {
+        ASSERT_TRUE(frame->IsWorkerRunning()) << "the job ended before Cancel";
+        wxWindow* cancel = frame->progressDialog->FindWindow(wxID_CANCEL);
+        ASSERT_NE(cancel, nullptr);
+        Click(cancel);
+        // Only the flag is set, by the next tick; the dialog stays.
+        EXPECT_EQ(frame->progressDialog, dialog.get());
+        WaitFor([&] {
+            wxCriticalSectionLocker cancelHeld(frame->cancelLock);
+            return frame->cancelRequested;
+        });
+    });
+    ASSERT_TRUE(held) << "the job ended before Cancel";
     ASSERT_TRUE(WaitForRun(frame));
     EXPECT_EQ(dialog.get(), nullptr);
     EXPECT_EQ(TestLog().Texts(wxLOG_Message), std::vector<wxString>{"Calculation terminated before completion.\n"});
@@ -604,8 +606,7 @@ TEST_F(HorizonRunTest, TheClosingMessageBecomesLogEntriesAndStatusText)
     {
         TestLog().Clear();
         frame->workerMessage = c.message;
-        wxCommandEvent command(wxEVT_MENU, MainFrame::ID_WORKER_MESSAGE);
-        frame->ProcessWindowEvent(command);
+        SendMenu(frame, MainFrame::ID_WORKER_MESSAGE);
         EXPECT_EQ(TestLog().Texts(wxLOG_Message), c.plain) << c.message;
         EXPECT_EQ(TestLog().Errors(), c.errors) << c.message;
         EXPECT_EQ(StatusTexts(), (std::vector<wxString>{"", c.status})) << c.message;
@@ -616,8 +617,7 @@ TEST_F(HorizonRunTest, TheClosingMessageBecomesLogEntriesAndStatusText)
     frame->progressDialog = new wxGenericProgressDialog("Progress", "Processing...", 100, frame, wxPD_APP_MODAL);
     TestLog().Clear();
     frame->workerMessage = "Done";
-    wxCommandEvent command(wxEVT_MENU, MainFrame::ID_WORKER_MESSAGE);
-    frame->ProcessWindowEvent(command);
+    SendMenu(frame, MainFrame::ID_WORKER_MESSAGE);
     EXPECT_EQ(StatusTexts(), std::vector<wxString>{""});
     EXPECT_EQ(frame->workerMessage, "Done");
 

@@ -109,14 +109,7 @@ struct CsvFile
 // Waits (without handling events) until `done` holds, at most `ms`.
 inline bool WaitUntil(const std::function<bool()>& done, long ms = 60000)
 {
-    wxStopWatch watch;
-    while (!done())
-    {
-        if (watch.Time() > ms)
-            return false;
-        wxMilliSleep(2);
-    }
-    return true;
+    return PollUntil(done, ms, [] { wxMilliSleep(2); });
 }
 
 // Waits until the job shows `status` with a percentage in min..max, then

@@ -123,7 +123,7 @@ TEST_F(MainAppTest, StartUpShowsMessagesThenTheSplashThenTheWindow)
     MainFrame* frame = nullptr;
     bool frameBuiltAtMessage = false, frameHiddenAtMessage = false, frameHiddenAtSplash = false;
     bool splashMode = false, splashParent = false;
-    std::unique_ptr<Later> guard;
+    std::unique_ptr<ModalGuard> guard;
     DialogRecorder recorder([&](wxDialog* dialog, const ShownDialog&) {
         MainFrame* top = dynamic_cast<MainFrame*>(wxTheApp->GetTopWindow());
         if (AboutDialog* about = dynamic_cast<AboutDialog*>(dialog))
@@ -132,10 +132,7 @@ TEST_F(MainAppTest, StartUpShowsMessagesThenTheSplashThenTheWindow)
             splashParent = top && about->GetParent() == top;
             frameHiddenAtSplash = top && !top->IsShown();
             // Should the splash not end, this ends it instead of hanging.
-            guard.reset(new Later(5000, [about] {
-                if (about->IsModal())
-                    about->EndModal(wxID_ABORT);
-            }));
+            guard = std::make_unique<ModalGuard>(about);
             return int(wxID_NONE); // really runs, and ends itself
         }
         frameBuiltAtMessage = top != nullptr;

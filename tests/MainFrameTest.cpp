@@ -38,13 +38,6 @@ bool PressKey(MainFrame* frame, int key, int modifiers = wxMOD_NONE)
     return frame->ProcessWindowEvent(event);
 }
 
-void Menu(MainFrame* frame, int id)
-{
-    wxCommandEvent event(wxEVT_MENU, id);
-    event.SetEventObject(frame);
-    frame->ProcessWindowEvent(event);
-}
-
 // A help book without the general and licence sections: only its start
 // page (section 0) and its index (section -1).
 void WriteSmallBook(const TempDir& dir)
@@ -546,10 +539,10 @@ TEST_F(MainFrameTest, HelpSectionsAndUnknownTopics)
     EXPECT_EQ(frame->lat, -12.5);
     EXPECT_EQ(OpenedPage(), "general.html");
     CloseHelp();
-    Menu(frame, wxID_HELP);
+    SendMenu(frame, wxID_HELP);
     EXPECT_EQ(OpenedPage(), "general.html");
     CloseHelp();
-    Menu(frame, MainFrame::ID_MENU_LICENCE);
+    SendMenu(frame, MainFrame::ID_MENU_LICENCE);
     EXPECT_EQ(OpenedPage(), "licence.html");
     CloseHelp();
 
@@ -567,7 +560,7 @@ TEST_F(MainFrameTest, HelpSectionsAndUnknownTopics)
     {
         TestLog().Clear();
         frame->helpContext = c.context;
-        Menu(frame, wxID_HELP_CONTEXT);
+        SendMenu(frame, wxID_HELP_CONTEXT);
         EXPECT_EQ(OpenedPage(), c.page) << c.context;
         const bool unknown = *c.page == 0;
         EXPECT_EQ(TestLog().HasError(wxString::Format("Unknown Help Topic %i.", c.context),
@@ -592,7 +585,7 @@ TEST_F(MainFrameTest, HelpFallsBackToTheIndexAndShowsNothingWithoutABook)
     app.helpController = &small;
     for (int id : {int(wxID_HELP), MainFrame::ID_MENU_LICENCE})
     {
-        Menu(frame, id);
+        SendMenu(frame, id);
         ASSERT_NE(small.GetHelpWindow(), nullptr) << id;
         EXPECT_EQ(PageOf(small.GetHelpWindow()->GetHtmlWindow()->GetOpenedPage()), "index.html") << id;
         small.Quit();
@@ -602,12 +595,12 @@ TEST_F(MainFrameTest, HelpFallsBackToTheIndexAndShowsNothingWithoutABook)
     HelpBookController none;
     EXPECT_FALSE(none.Initialize(dir.File("Ostrabel")));
     app.helpController = &none;
-    Menu(frame, wxID_HELP);
-    Menu(frame, MainFrame::ID_MENU_LICENCE);
+    SendMenu(frame, wxID_HELP);
+    SendMenu(frame, MainFrame::ID_MENU_LICENCE);
     frame->helpContext = 0;
-    Menu(frame, wxID_HELP_CONTEXT);
+    SendMenu(frame, wxID_HELP_CONTEXT);
     frame->helpContext = 4;
-    Menu(frame, wxID_HELP_CONTEXT);
+    SendMenu(frame, wxID_HELP_CONTEXT);
     EXPECT_EQ(none.GetFrame(), nullptr) << "no help window at all";
 
     app.helpController = saved;
@@ -629,7 +622,7 @@ TEST_F(MainFrameTest, AboutFromTheMenu)
         }
         return int(wxID_OK);
     });
-    Menu(frame, wxID_ABOUT);
+    SendMenu(frame, wxID_ABOUT);
     ASSERT_EQ(recorder.shown.size(), 1u);
     EXPECT_EQ(recorder.shown[0].className, "AboutDialog");
     EXPECT_EQ(recorder.shown[0].title, "About Ostrabel...");

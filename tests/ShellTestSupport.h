@@ -1,7 +1,8 @@
 // Helpers of the application shell tests: event pumping and waiting,
 // delayed actions, waiting for paints, a recording modal-dialog hook,
-// off-screen rendering of a window, help pages, and the preferences folder
-// of the test run.
+// off-screen rendering of a window, menu commands, status texts, help
+// pages, the preferences folder of the test run, and dialogs run for real
+// under a guard.
 #pragma once
 #include "MainApp.h"
 #include "MainFrame.h"
@@ -21,7 +22,6 @@
 #include <wx/log.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
-#include <wx/radiobut.h>
 #include <wx/stopwatch.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
@@ -51,17 +51,11 @@ inline void Pump(int ms)
 }
 
 // Lets events run until `done` holds, at most `ms` milliseconds; false when
-// it never did.
-inline bool WaitFor(const std::function<bool()>& done, int ms = 3000)
+// it never did. (What takes milliseconds on a quiet machine can take
+// seconds on one that runs many tests at once.)
+inline bool WaitFor(const std::function<bool()>& done, int ms = 10000)
 {
-    wxStopWatch watch;
-    while (!done())
-    {
-        if (watch.Time() >= ms)
-            return false;
-        PumpOnce();
-    }
-    return true;
+    return PollUntil(done, ms, PumpOnce);
 }
 
 // Runs `action` once, `ms` milliseconds from now, inside whatever event loop
@@ -76,6 +70,31 @@ public:
     }
 
 private:
+    std::function<void()> action;
+    wxTimer timer;
+};
+
+// Runs `action` once, as soon as `ready` holds, inside whatever event loop
+// is running then (`ready` is looked at every 20 ms). Unlike a wait in the
+// test's own code, it goes on in the loops that windows run of their own,
+// such as a help window shown from a modal dialog.
+class WhenReady
+{
+public:
+    WhenReady(std::function<bool()> ready, std::function<void()> action)
+        : ready(std::move(ready)), action(std::move(action))
+    {
+        timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+            if (!this->ready())
+                return;
+            timer.Stop();
+            this->action();
+        });
+        timer.Start(20);
+    }
+
+private:
+    std::function<bool()> ready;
     std::function<void()> action;
     wxTimer timer;
 };
@@ -148,6 +167,26 @@ struct ShownDialog
     long leftMs = -1;   // when the dialog ended (dialogs that really ran)
 };
 
+// What a dialog shows.
+inline ShownDialog Describe(wxDialog* dialog)
+{
+    ShownDialog d;
+    d.className = wxString(typeid(*dialog).name());
+    // The plain class name without the compiler's length prefix.
+    while (!d.className.empty() && wxIsdigit(d.className[0]))
+        d.className.erase(0, 1);
+    d.title = dialog->GetTitle();
+    if (wxMessageDialog* m = dynamic_cast<wxMessageDialog*>(dialog))
+    {
+        d.className = "wxMessageDialog";
+        d.message = m->GetMessage();
+        d.style = m->GetMessageDialogStyle();
+        d.okLabel = m->GetOKLabel();
+        d.cancelLabel = m->GetCancelLabel();
+    }
+    return d;
+}
+
 // A modal-dialog hook for one test: every modal dialog is recorded and
 // answered by `answer`, which returns the dialog's result, or wxID_NONE to
 // let the dialog really run (the test main's last-resort hook is told to let
@@ -167,20 +206,7 @@ public:
 protected:
     int Enter(wxDialog* dialog) override
     {
-        ShownDialog d;
-        d.className = wxString(typeid(*dialog).name());
-        // The plain class name without the compiler's length prefix.
-        while (!d.className.empty() && wxIsdigit(d.className[0]))
-            d.className.erase(0, 1);
-        d.title = dialog->GetTitle();
-        if (wxMessageDialog* m = dynamic_cast<wxMessageDialog*>(dialog))
-        {
-            d.className = "wxMessageDialog";
-            d.message = m->GetMessage();
-            d.style = m->GetMessageDialogStyle();
-            d.okLabel = m->GetOKLabel();
-            d.cancelLabel = m->GetCancelLabel();
-        }
+        ShownDialog d = Describe(dialog);
         d.enteredMs = watch.Time();
         shown.push_back(d);
         const int result = answer(dialog, shown.back());
@@ -277,18 +303,19 @@ inline wxString PageOf(const wxString& url)
     return url.AfterLast(':').AfterLast('/');
 }
 
-// A click on a button or a radio button, as the control reports it.
-inline void Click(wxWindow* control)
+// A menu command as the menu bar (or a posted command) hands it to the
+// window.
+inline void SendMenu(wxWindow* window, int id)
 {
-    wxCommandEvent event(dynamic_cast<wxRadioButton*>(control) ? wxEVT_RADIOBUTTON : wxEVT_BUTTON,
-                         control->GetId());
-    event.SetEventObject(control);
-    if (wxRadioButton* radio = dynamic_cast<wxRadioButton*>(control))
-    {
-        radio->SetValue(true);
-        event.SetInt(1);
-    }
-    control->GetEventHandler()->ProcessEvent(event);
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(window);
+    window->ProcessWindowEvent(event);
+}
+
+// The status texts logged since the log was last cleared.
+inline std::vector<wxString> StatusTexts()
+{
+    return TestLog().Texts(wxLOG_Status);
 }
 
 // The page the help window shows; empty while no help window is open.
@@ -329,15 +356,13 @@ inline void WritePreferences(const std::string& text)
     EXPECT_TRUE(WriteBytes(PreferencesFolder() + "/Ostrabel.ini", text));
 }
 
-// Acts on a dialog that really runs: `action` runs once the dialog's modal
-// loop runs, and must end the dialog (with its buttons or keys). A dialog
-// still open 20 s later is ended with wxID_ABORT, so that a test fails
-// rather than hangs.
-class DialogDriver
+// Ends `dialog` with wxID_ABORT, as a failure, should it still be open `ms`
+// milliseconds from now, so that a test fails rather than hangs.
+class ModalGuard
 {
 public:
-    DialogDriver(wxDialog* dialog, std::function<void()> action)
-        : act(50, std::move(action)), guard(20000, [dialog] {
+    explicit ModalGuard(wxDialog* dialog, int ms = 20000)
+        : guard(ms, [dialog] {
               if (dialog->IsModal())
               {
                   ADD_FAILURE() << "the dialog was still open: " << dialog->GetTitle().utf8_str();
@@ -348,15 +373,30 @@ public:
     }
 
 private:
-    Later act;
     Later guard;
+};
+
+// Acts on a dialog that really runs: `action` runs once, `ms` milliseconds
+// from now, inside the dialog's modal loop, and must end the dialog (with
+// its buttons or keys) unless the dialog ends itself. A ModalGuard ends it
+// should it still be open 20 s later.
+class DialogDriver
+{
+public:
+    DialogDriver(wxDialog* dialog, std::function<void()> action, int ms = 50) : act(ms, std::move(action)), guard(dialog)
+    {
+    }
+
+private:
+    Later act;
+    ModalGuard guard;
 };
 
 // Runs `dialog` modally for real, driven by `action` (see DialogDriver).
 // Returns the dialog's result.
-inline int RunModal(wxDialog& dialog, std::function<void()> action)
+inline int RunModal(wxDialog& dialog, std::function<void()> action, int ms = 50)
 {
     RealModalDialogs pass([&dialog](wxDialog* d) { return d == &dialog; });
-    DialogDriver driver(&dialog, std::move(action));
+    DialogDriver driver(&dialog, std::move(action), ms);
     return dialog.ShowModal();
 }

@@ -5,7 +5,7 @@
 // choosers and questions are answered through the modal-dialog hook.
 #include "AMGEntryDlg.h"
 #include "CitySelectDlg.h"
-#include "GtkEvents.h"
+#include "GtkInput.h"
 #include "ITURTopo.h"
 #include "PathProfileTestSupport.h"
 #include "ShellTestSupport.h"
@@ -88,12 +88,6 @@ int Choose(wxDialog* dialog, const wxString& path)
     return wxID_OK;
 }
 
-// The status messages logged since the log was last cleared.
-std::vector<wxString> StatusTexts()
-{
-    return TestLog().Texts(wxLOG_Status);
-}
-
 const char* const kSeaLevelOffer =
     "\nSelect OK to use altitude=0 (sea level), or\nSelect CANCEL to keep current altitude.\n";
 const char* const kNewAltitudeOffer =
@@ -134,7 +128,7 @@ protected:
     // Clicks a button of the window for real and lets its effects run.
     void Press(wxButton* button)
     {
-        EXPECT_TRUE(GtkClick(button)) << button->GetLabel();
+        EXPECT_TRUE(Click(button)) << button->GetLabel();
         Pump(20);
     }
     // A folder holding a sparse TALISKA.BIN (under `name`) with `height`
@@ -360,18 +354,10 @@ TEST_F(SiteEntryTest, FromFileTakesThePickedLocation)
             pick = std::make_unique<DialogDriver>(picker, [&, picker] {
                 pickerTitle = picker->GetTitle();
                 if (c.row < 0)
-                    EXPECT_TRUE(GtkKey(picker, gtkinput::kEscape));
+                    EXPECT_TRUE(SendKey(picker, GdkKey::Escape));
                 else
                 {
-                    wxListCtrl* list = picker->list;
-                    wxRect rect;
-                    EXPECT_TRUE(list->GetItemRect(c.row, rect));
-                    for (wxWindow* part : list->GetChildren())
-                        if (static_cast<void*>(part) != static_cast<void*>(list->m_headerWin))
-                        {
-                            EXPECT_TRUE(GtkDoubleClick(part, rect.GetPosition() + wxSize(10, rect.height / 2) -
-                                                                 part->GetPosition()));
-                        }
+                    EXPECT_TRUE(DoubleClickRow(picker->list, c.row));
                 }
             });
             return int(wxID_NONE);
@@ -667,11 +653,11 @@ TEST_F(SiteEntryTest, AMGTakesThePositionAndOffersAnEstimate)
                 {
                     field->SetFocus();
                     field->SelectAll();
-                    EXPECT_TRUE(GtkType(field, field == amg->zoneText      ? "55"
+                    EXPECT_TRUE(TypeText(field, field == amg->zoneText      ? "55"
                                                : field == amg->eastingText ? "273741.3"
                                                                            : "5796489.8"));
                 }
-                EXPECT_TRUE(GtkClick(amg->okButton));
+                EXPECT_TRUE(Click(amg->okButton));
             });
             return int(wxID_NONE);
         });
@@ -711,7 +697,7 @@ TEST_F(SiteEntryTest, AMGTakesThePositionAndOffersAnEstimate)
                 amg->zoneText->ChangeValue("55");
                 amg->eastingText->ChangeValue("273741.3");
                 amg->northingText->ChangeValue("5796489.8");
-                EXPECT_TRUE(GtkClick(amg->okButton));
+                EXPECT_TRUE(Click(amg->okButton));
             });
             return int(wxID_NONE);
         });
@@ -732,22 +718,25 @@ TEST_F(SiteEntryTest, AMGCancelledLeavesTheSiteAndF1ShowsItsHelpPage)
     f->siteName = "Kept";
     f->TransferDataToWindow();
     std::unique_ptr<DialogDriver> f1;
-    std::unique_ptr<Later> esc, esc2;
+    std::unique_ptr<WhenReady> helpShown, helpClosed;
     wxString pageWhileOpen;
     bool openAfterF1 = false;
     DialogRecorder recorder([&](wxDialog* d, const ShownDialog&) {
-        f1 = std::make_unique<DialogDriver>(d, [d] { EXPECT_TRUE(GtkKey(d, gtkinput::kF1)); });
-        // Later, from the dialog's own loop: the help is shown and the
-        // dialog still open.
-        esc = std::make_unique<Later>(500, [&, d] {
+        f1 = std::make_unique<DialogDriver>(d, [d] { EXPECT_TRUE(SendKey(d, GdkKey::F1)); });
+        // The dialog asks its owner for the help with a queued command. Shown
+        // from a modal dialog, the help window runs an event loop of its own
+        // until it is closed: the steps wait for their moment in whichever
+        // loop runs. Once the help is shown, the dialog is still open.
+        helpShown = std::make_unique<WhenReady>([] { return !OpenedPage().empty(); }, [&, d] {
             pageWhileOpen = OpenedPage();
             openAfterF1 = d->IsModal();
             // The user closes the help window and is back in the dialog.
             wxHtmlHelpController* help = dynamic_cast<wxHtmlHelpController*>(GetMainApp().helpController);
             if (help && help->GetFrame())
                 help->GetFrame()->Close();
+            helpClosed = std::make_unique<WhenReady>([] { return OpenedPage().empty(); },
+                                                     [d] { EXPECT_TRUE(SendKey(d, GdkKey::Escape)); });
         });
-        esc2 = std::make_unique<Later>(1000, [d] { EXPECT_TRUE(GtkKey(d, gtkinput::kEscape)); });
         return int(wxID_NONE);
     });
     Press(f->amgButton);

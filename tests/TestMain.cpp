@@ -109,9 +109,11 @@ CaptureLog& TestLog()
 
 int main(int argc, char** argv)
 {
+    // Listing the tests needs no display (gtest takes its flags out of the
+    // arguments, so look before it does).
+    const bool listing = ListingOnly(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    // Listing the tests needs no display.
-    if (ListingOnly(argc, argv))
+    if (listing)
         return RUN_ALL_TESTS();
 
     std::string run = MakeRunFolder();

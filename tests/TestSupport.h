@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 #include <wx/log.h>
+#include <wx/stopwatch.h>
 #include <wx/string.h>
 
 class wxDialog;
@@ -47,6 +48,20 @@ protected:
 private:
     std::vector<CapturedRecord> records;
 };
+
+// Runs `step` until `done` holds, at most `ms` milliseconds; false when it
+// never did.
+inline bool PollUntil(const std::function<bool()>& done, long ms, const std::function<void()>& step)
+{
+    wxStopWatch watch;
+    while (!done())
+    {
+        if (watch.Time() >= ms)
+            return false;
+        step();
+    }
+    return true;
+}
 
 // The log target of the test run.
 CaptureLog& TestLog();
