@@ -9,13 +9,6 @@
 #include <limits>
 #include <wx/valnum.h>
 
-namespace
-{
-// AMG zones of the southern hemisphere grid.
-const int kFirstZone = 1;
-const int kLastZone = 60;
-} // namespace
-
 wxBEGIN_EVENT_TABLE(AMGEntryDlg, wxDialog)
     EVT_BUTTON(wxID_OK, AMGEntryDlg::OnOK)
     EVT_INIT_DIALOG(AMGEntryDlg::OnInitDialog)
@@ -114,7 +107,7 @@ void AMGEntryDlg::ConvertToLatLon()
     else
         datum = DATUM_GDA94;
 
-    if (!numbers || zone < kFirstZone || zone > kLastZone)
+    if (!numbers || zone < CWorld::AMG_FIRST_ZONE || zone > CWorld::AMG_LAST_ZONE)
     {
         lat = lon = std::numeric_limits<double>::quiet_NaN();
         return;

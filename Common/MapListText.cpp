@@ -517,7 +517,7 @@ bool MapList::AddFromAMGString(const wxString& input, wxTextInputStream& stream)
                                    "Terminating file load.\n";
     // Zones run from 1 to 60; anything else (a heading line reads as zone 0)
     // is not a grid position.
-    if (!zoneFits || zone < 1 || zone > 60 || easting < 0.0 || northing < 0.0)
+    if (!zoneFits || zone < CWorld::AMG_FIRST_ZONE || zone > CWorld::AMG_LAST_ZONE || easting < 0.0 || northing < 0.0)
     {
         LOG_ERROR(kFunc, kInvalid);
         return true;

@@ -10,13 +10,17 @@
 #include <iterator>
 #include <wx/filename.h>
 
-
 const wxString DEMTypeNames[4] = {
     "ITU-R Rec. P.1511-2 (2019)",
     "Dunrell Taliska",
     "SRTM .hgt DEM Files",
     "User Supplied Contour File",
 };
+
+wxString FindTaliskaFile(const wxString& folder)
+{
+    return FindFileAnyCase(folder, TALISKA_FILE_NAME);
+}
 
 namespace
 {
@@ -116,7 +120,7 @@ bool PathProfile::LoadDEM(wxString folder)
     {
         // The library gets the path as the file system's own bytes, so a
         // folder with any characters in its name works.
-        const wxString found = FindFileAnyCase(folder, TALISKA_FILE_NAME);
+        const wxString found = FindTaliskaFile(folder);
         if (!found.empty())
         {
             if (initialiseDEMFunc(found.fn_str()) == 1)

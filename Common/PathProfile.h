@@ -26,6 +26,9 @@ extern const wxString DEMTypeNames[4];
 
 // Name of the Taliska grid file in its folder (found in any letter case).
 const char* const TALISKA_FILE_NAME = "TALISKA.BIN";
+// The Taliska grid file of `folder` in whatever letter case it has there;
+// empty when the folder holds none.
+wxString FindTaliskaFile(const wxString& folder);
 
 // Outside the source's coverage, or in a missing SRTM tile ("OUT OF MAP").
 const double ALT_OUT_OF_MAP = -7777.0;

@@ -22,6 +22,9 @@ public:
     // (Vincenty's direct formula).
     static void VincentyDirect(double lat1, double lon1, double azimuth, double distanceKm,
                                double& lat2, double& lon2, double& backAzimuth);
+    // The zones of the AMG grid.
+    static const int AMG_FIRST_ZONE = 1;
+    static const int AMG_LAST_ZONE = 60;
     // AMG grid coordinates to latitude and longitude on the datum's ellipsoid.
     static void AMGToLatLon(int zone, double easting, double northing, AMGDatum datum,
                             double& lat, double& lon);

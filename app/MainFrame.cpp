@@ -49,6 +49,13 @@ public:
         return true;
     }
 };
+
+// The program's busy cursor (the stock one until the program has loaded it).
+const wxCursor* BusyCursor()
+{
+    const wxCursor& cursor = GetMainApp().busyCursor;
+    return cursor.IsOk() ? &cursor : wxHOURGLASS_CURSOR;
+}
 } // namespace
 
 const wxWindowID MainFrame::ID_STATUSBAR = wxNewId();
@@ -441,7 +448,7 @@ void MainFrame::OnCheckUpdate(wxCommandEvent&)
     wxString online;
     bool found;
     {
-        wxBusyCursor busy(&app.busyCursor);
+        wxBusyCursor busy(BusyCursor());
         found = CheckUpdates::GetVersion(app.appName, &online);
     }
     if (!found)
@@ -545,13 +552,6 @@ const char* const kTaliskaFilter = "BIN Files (*.bin)|*.bin||";
 const char* const kSeaLevelOffer =
     "\nSelect OK to use altitude=0 (sea level), or\nSelect CANCEL to keep current altitude.\n";
 const char* const kNewAltitudeOffer = "Select OK to accept new altitude, or\nSelect CANCEL to keep current altitude.\n";
-
-// The program's busy cursor (the stock one until the program has loaded it).
-const wxCursor* BusyCursor()
-{
-    const wxCursor& cursor = GetMainApp().busyCursor;
-    return cursor.IsOk() ? &cursor : wxHOURGLASS_CURSOR;
-}
 } // namespace
 
 void MainFrame::BeginEntry(const char* func)
@@ -573,7 +573,7 @@ void MainFrame::OnBrowseTaliska(wxCommandEvent&)
         wxID_OK)
     {
         const wxString chosenFolder = vmFileCommon::GetFolder(fileName);
-        if (!FindFileAnyCase(chosenFolder, TALISKA_FILE_NAME).empty())
+        if (!FindTaliskaFile(chosenFolder).empty())
             taliskaFolder = chosenFolder;
         else
             LOG_ERROR("MainFrame::OnBrowseTaliska", "Error!\nFile \"TALISKA.BIN\" not found in selected folder.");
@@ -891,7 +891,7 @@ void MainFrame::LoadPreferences()
     lastPath = vmFileCommon::CheckFolder(lastPath);
 
     taliskaFolder = config->Read("INIT/TALISKA_PATH", wxString());
-    if (!taliskaFolder.empty() && FindFileAnyCase(taliskaFolder, "TALISKA.BIN").empty())
+    if (!taliskaFolder.empty() && FindTaliskaFile(taliskaFolder).empty())
     {
         DoNotify("File \"TALISKA.BIN\" not found in specified folder.\n" + taliskaFolder, kNotifyWarning,
                  kNotifySeconds);
@@ -1031,12 +1031,12 @@ bool MainFrame::ReadRunNumbers()
 void MainFrame::OnOK(wxCommandEvent&)
 {
     TransferDataFromWindow();
-    wxLogStatus(this, "%s", "");
+    LOG_STATUS("MainFrame::OnOK", this, "%s", "");
 
     switch (demType)
     {
     case DEM_TALISKA:
-        if (taliskaFolder.empty() || FindFileAnyCase(taliskaFolder, TALISKA_FILE_NAME).empty())
+        if (taliskaFolder.empty() || FindTaliskaFile(taliskaFolder).empty())
         {
             LOG_ERROR("MainFrame::OnOK",
                       "Error: A valid Location of TALISKA Digital Elevation Files has not been provided.");
@@ -1101,10 +1101,9 @@ void MainFrame::OnOK(wxCommandEvent&)
             peaksFile = peaks;
     }
 
-    wxLogStatus(this, "%s", "Calculating...");
+    LOG_STATUS("MainFrame::OnOK", this, "%s", "Calculating...");
     SavePreferences();
-    const wxCursor& busy = GetMainApp().busyCursor;
-    wxBeginBusyCursor(busy.IsOk() ? &busy : wxHOURGLASS_CURSOR);
+    wxBeginBusyCursor(BusyCursor());
     StartWorker();
 }
 
@@ -1124,7 +1123,7 @@ void MainFrame::AbandonWorker(WorkerThread* job, bool created, bool report)
     if (wxIsBusy())
         wxEndBusyCursor();
     // Nothing is calculating.
-    wxLogStatus(this, "%s", "");
+    LOG_STATUS("MainFrame::StartWorker", this, "%s", "");
 }
 
 void MainFrame::StartWorker()
@@ -1191,31 +1190,19 @@ int MainFrame::ConfirmMissingHGT()
     CWorld::VincentyDirect(lat, lon, 180.0, endKm, south, lon2, backAzimuth);
     CWorld::VincentyDirect(lat, lon, 270.0, endKm, lat2, west, backAzimuth);
 
-    wxArrayString missing;
+    // A circle across the 180 degree meridian reaches east past it: the
+    // tiles there are named as a lookup there names them (181 E is W179).
     if (west > east)
-    {
-        // The circle crosses the 180 degree meridian: the tiles west of it
-        // and those east of it.
-        missing = pathProfile.GetMissingHGTFiles(south, north, west, 180.0);
-        for (const wxString& name : pathProfile.GetMissingHGTFiles(south, north, -180.0, east))
-            missing.Add(name);
-    }
-    else
-        missing = pathProfile.GetMissingHGTFiles(south, north, west, east);
+        east += 360.0;
+    wxArrayString missing = pathProfile.GetMissingHGTFiles(south, north, west, east);
     if (missing.empty())
         return wxID_OK;
 
-    // In the order of their characters, each once (the cells on the meridian
-    // itself belong to both halves).
+    // In the order of their characters.
     missing.Sort();
-    wxArrayString names;
-    for (const wxString& name : missing)
-        if (names.empty() || names.Last() != name)
-            names.Add(name);
-
     wxString joined;
-    for (size_t i = 0; i < names.size(); ++i)
-        joined += (i ? ", " : "") + names[i];
+    for (size_t i = 0; i < missing.size(); ++i)
+        joined += (i ? ", " : "") + missing[i];
     wxMessageDialog dialog(this,
                            "Missing HGT files:\n\n" + joined +
                                "\n\n Click Proceed, if missing files are all sea level tiles.\n Click Cancel to stop "
@@ -1263,7 +1250,7 @@ void MainFrame::OnWorkerEvent(wxThreadEvent& event)
         progressDialog = nullptr;
         wxWakeUpIdle();
     }
-    wxLogStatus(this, "%s", "");
+    LOG_STATUS("MainFrame::OnWorkerEvent", this, "%s", "");
     if (wxIsBusy())
         wxEndBusyCursor();
     wxLog::FlushActive();
@@ -1282,11 +1269,11 @@ void MainFrame::OnIdle(wxIdleEvent& event)
 
 void MainFrame::OnMessage(wxCommandEvent&)
 {
-    wxLogStatus(this, "%s", "");
+    LOG_STATUS("MainFrame::OnMessage", this, "%s", "");
     if (progressDialog)
         return;
     if (workerMessage.empty())
-        wxLogStatus(this, "%s", "Processing complete.");
+        LOG_STATUS("MainFrame::OnMessage", this, "%s", "Processing complete.");
     else
     {
         // A head, an empty line, then the errors of the run one per line.
@@ -1299,12 +1286,12 @@ void MainFrame::OnMessage(wxCommandEvent&)
             workerMessage = workerMessage.Left(p);
             const wxString head = workerMessage.empty() ? wxString("Errors during processing.") : workerMessage;
             LOG_ERROR("MainFrame::OnMessage", "%s", head);
-            wxLogStatus(this, "%s", head);
+            LOG_STATUS("MainFrame::OnMessage", this, "%s", head);
         }
         else
         {
             LOG_MESSAGE("MainFrame::OnMessage", "%s", workerMessage);
-            wxLogStatus(this, "%s", workerMessage);
+            LOG_STATUS("MainFrame::OnMessage", this, "%s", workerMessage);
         }
     }
     wxBell();

@@ -574,7 +574,7 @@ bool WorkerThread::AddGISHorizon(MapList* gis, HorizonList* horizon)
                 current = *next++;
                 ++counter;
                 circleName = current.name;
-                if (current.type == MP_CIRCLE && current.lat >= -90.0 && current.alt > ALT_NO_DATA)
+                if (current.type == MP_CIRCLE && HasAltitudeAt(current))
                     AddGISSegment(horizon, current, current, current.name);
                 if (next != end)
                 {
