@@ -508,7 +508,10 @@ void MainFrame::OnCharHook(wxKeyEvent& event)
 {
     // While the Help menu is open GTK gives the keys that the menu leaves to
     // the menu bar; they stay the menu's (Esc closes the menu, not the window).
-    if (IsEnabled() && !wxDynamicCast(event.GetEventObject(), wxMenuBar))
+    // The event object may be of any class: its class is asked, never cast.
+    const wxObject* source = event.GetEventObject();
+    const bool fromMenuBar = source && source->IsKindOf(wxCLASSINFO(wxMenuBar));
+    if (IsEnabled() && !fromMenuBar)
     {
         const int key = event.GetKeyCode();
         const int modifiers = event.GetModifiers();

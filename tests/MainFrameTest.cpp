@@ -473,7 +473,7 @@ TEST_F(MainFrameTest, KeysPressedInTheControls)
 
         wxWindow* control = c.control(frame);
         control->SetFocus();
-        if (wxDynamicCast(control, wxTextCtrl))
+        if (control->IsKindOf(wxCLASSINFO(wxTextCtrl)))
             SendKey(frame, 'a', GdkKey::Control);
         TypeText(frame, c.typed);
         switch (c.then)
