@@ -4,6 +4,7 @@
 #include "LogHelper.h"
 #include "Platform.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <time.h>
@@ -17,6 +18,33 @@ constexpr double kPositionLimit = 1.0e9;
 
 // How long a successful folder check is trusted during a stream of lookups.
 constexpr std::chrono::milliseconds kFolderRecheck(100);
+
+// Calls visit(lat, lon) with the centre of every whole-degree cell that the
+// box overlaps, including those of its northern and eastern edges: from
+// floor(latMin) to floor(latMax), rows from south to north, and from
+// floor(lonMin) to floor(lonMax), west to east within a row. Nothing for
+// bounds that are not positions or that run backwards.
+template <class Visit>
+void ForEachCellOfBox(double latMin, double latMax, double lonMin, double lonMax, Visit visit)
+{
+    if (!(latMax >= latMin && lonMax >= lonMin))
+        return;
+    if (!(std::fabs(latMin) < kPositionLimit && std::fabs(latMax) < kPositionLimit &&
+          std::fabs(lonMin) < kPositionLimit && std::fabs(lonMax) < kPositionLimit))
+        return;
+    const int southCell = static_cast<int>(std::floor(latMin));
+    const int northCell = static_cast<int>(std::floor(latMax));
+    const int westCell = static_cast<int>(std::floor(lonMin));
+    const int eastCell = static_cast<int>(std::floor(lonMax));
+    for (int cellLat = southCell; cellLat <= northCell; ++cellLat)
+        for (int cellLon = westCell; cellLon <= eastCell; ++cellLon)
+            visit(cellLat + 0.5, cellLon + 0.5);
+}
+
+bool ByName(const UnreadableTile& a, const UnreadableTile& b)
+{
+    return a.name.compare(b.name) < 0;
+}
 } // namespace
 
 // The monotonic clock that the folder re-check runs on. Its resolution of a
@@ -54,6 +82,13 @@ wxString HGTList::CellName(int cellLat, int cellLon)
 {
     return wxString(FormatC("%c%02i%c%03i", cellLat < 0 ? 'S' : 'N', std::abs(cellLat),
                             cellLon < 0 ? 'W' : 'E', std::abs(cellLon)));
+}
+
+bool HGTList::LookupCellOf(double lat, double lon, int& cellLat, int& cellLon)
+{
+    if (lon > 180.0)
+        lon -= 360.0;
+    return CellOf(lat, lon, cellLat, cellLon);
 }
 
 wxString HGTList::GetTileName(double lat, double lon)
@@ -116,20 +151,23 @@ short HGTList::GetAltitude(double lat, double lon)
             // before its absence is remembered.
             if (!CheckFolder(true))
                 return FolderFailed();
-            std::unique_ptr<wxHGTFile> tile;
+            CachedTile entry;
             const wxString path = FindFileAnyCase(folder, CellName(cellLat, cellLon) + ".hgt");
             if (!path.empty())
             {
-                tile = std::make_unique<wxHGTFile>();
-                if (!tile->LoadFromFile(wxFileName(path)))
-                    tile.reset();
+                entry.tile = std::make_unique<wxHGTFile>();
+                if (!entry.tile->LoadFromFile(wxFileName(path), &entry.unusable))
+                    entry.tile.reset();
             }
-            it = tiles.emplace(cell, std::move(tile)).first;
+            it = tiles.emplace(cell, std::move(entry)).first;
         }
+        CachedTile& entry = it->second;
+        if (!entry.tile && !entry.unusable.empty())
+            entry.used = true;
         haveLast = true;
         lastCellLat = cellLat;
         lastCellLon = cellLon;
-        lastTile = it->second.get();
+        lastTile = entry.tile.get();
     }
     return lastTile ? lastTile->GetAltitude(lat, lon) : HGT_MISSING_TILE;
 }
@@ -148,25 +186,68 @@ wxArrayString HGTList::GetMissingFiles(double latMin, double latMax, double lonM
     wxArrayString missing;
     if (!(latMax > latMin && lonMax > lonMin))
         return missing;
-    if (!(std::fabs(latMin) < kPositionLimit && std::fabs(latMax) < kPositionLimit &&
-          std::fabs(lonMin) < kPositionLimit && std::fabs(lonMax) < kPositionLimit))
-        return missing;
-
-    // Every cell the box touches, including those of its northern and
-    // eastern edges. Each cell is named from its centre, so a cell east of
-    // 180 gets the name a lookup there would use (180.5 E is W180).
-    const int southCell = static_cast<int>(std::floor(latMin));
-    const int northCell = static_cast<int>(std::floor(latMax));
-    const int westCell = static_cast<int>(std::floor(lonMin));
-    const int eastCell = static_cast<int>(std::floor(lonMax));
-    for (int cellLat = southCell; cellLat <= northCell; ++cellLat)
-    {
-        for (int cellLon = westCell; cellLon <= eastCell; ++cellLon)
-        {
-            const wxString name = GetTileName(cellLat + 0.5, cellLon + 0.5) + ".hgt";
-            if (FindFileAnyCase(folder, name).empty())
-                missing.Add(name);
-        }
-    }
+    // Each cell is named from its centre, so a cell east of 180 gets the
+    // name a lookup there would use (180.5 E is W180).
+    ForEachCellOfBox(latMin, latMax, lonMin, lonMax, [&](double lat, double lon) {
+        const wxString name = GetTileName(lat, lon) + ".hgt";
+        if (FindFileAnyCase(folder, name).empty())
+            missing.Add(name);
+    });
     return missing;
+}
+
+std::vector<UnreadableTile> HGTList::GetUnreadableFiles(double latMin, double latMax, double lonMin,
+                                                        double lonMax)
+{
+    std::vector<UnreadableTile> found;
+    ForEachCellOfBox(latMin, latMax, lonMin, lonMax, [&](double lat, double lon) {
+        int cellLat, cellLon;
+        if (!CellOf(lat, lon, cellLat, cellLon))
+            return;
+        const CellKey cell(cellLat, cellLon);
+        const wxString name = CellName(cellLat, cellLon) + ".hgt";
+        auto it = tiles.find(cell);
+        if (it == tiles.end())
+        {
+            // Not met yet: check the file without reading it. A readable one
+            // and an absent one are left for the lookups to find.
+            const wxString path = FindFileAnyCase(folder, name);
+            if (path.empty())
+                return;
+            CachedTile entry;
+            entry.unusable = wxHGTFile::CheckFile(path);
+            if (entry.unusable.empty())
+                return;
+            it = tiles.emplace(cell, std::move(entry)).first;
+        }
+        if (!it->second.tile && !it->second.unusable.empty())
+            found.push_back(UnreadableTile{name, it->second.unusable});
+    });
+    // A box wider than the world can name a cell twice.
+    std::sort(found.begin(), found.end(), ByName);
+    found.erase(std::unique(found.begin(), found.end(),
+                            [](const UnreadableTile& a, const UnreadableTile& b) { return a.name == b.name; }),
+                found.end());
+    return found;
+}
+
+wxString HGTList::UnreadableReason(double lat, double lon) const
+{
+    int cellLat, cellLon;
+    if (!LookupCellOf(lat, lon, cellLat, cellLon))
+        return wxString();
+    const auto it = tiles.find(CellKey(cellLat, cellLon));
+    if (it == tiles.end() || it->second.tile)
+        return wxString();
+    return it->second.unusable;
+}
+
+std::vector<UnreadableTile> HGTList::UnreadableTilesUsed() const
+{
+    std::vector<UnreadableTile> used;
+    for (const auto& [cell, entry] : tiles)
+        if (entry.used)
+            used.push_back(UnreadableTile{CellName(cell.first, cell.second) + ".hgt", entry.unusable});
+    std::sort(used.begin(), used.end(), ByName);
+    return used;
 }

@@ -8,6 +8,9 @@
 //
 // A tile is loaded on first use and kept until Clear; a tile that is missing
 // or fails to load stays missing until Clear, so its message is logged once.
+// A tile whose file is in the folder but cannot be used (found by a lookup's
+// failed load, or beforehand by GetUnreadableFiles) is remembered with the
+// reason, and the list tells which of them lookups have met.
 // Once a tile is cached, a lookup reads a few samples and touches neither the
 // file system nor the heap. Whether the folder still exists is checked again
 // at most every 100 ms during a stream of lookups, and always before a tile
@@ -21,8 +24,16 @@
 #include <map>
 #include <memory>
 #include <utility>
+#include <vector>
 #include <wx/arrstr.h>
 #include <wx/string.h>
+
+// A tile that is in the folder but cannot be used, and why.
+struct UnreadableTile
+{
+    wxString name;   // file name as a lookup names it, with ".hgt" (S34E151.hgt)
+    wxString reason; // why it cannot be used (wxHGTFile::CheckFile's texts)
+};
 
 class HGTList
 {
@@ -45,8 +56,8 @@ public:
     // sets folderError; every lookup clears folderError first.
     short GetAltitude(double lat, double lon);
 
-    // Deletes every cached tile, forgets the missing ones and clears
-    // folderError. The folder stays.
+    // Deletes every cached tile, forgets the missing and unusable ones (and
+    // which of them lookups met) and clears folderError. The folder stays.
     void Clear();
 
     // Names (with ".hgt") of the tiles that the box overlaps and that are not
@@ -56,6 +67,30 @@ public:
     // lonMax > lonMin.
     wxArrayString GetMissingFiles(double latMin, double latMax, double lonMin, double lonMax);
 
+    // The tiles of the box (the cells GetMissingFiles walks, named the same
+    // way, so a box reaching east past 180 works the same) whose file is in
+    // the folder but cannot be used: a size of neither tile kind, no read
+    // permission, or a file that cannot be opened (wxHGTFile::CheckFile, so
+    // the samples are not read). Each such tile is then remembered as
+    // missing, with its reason and without a message, so later lookups in it
+    // give HGT_MISSING_TILE silently. Tiles already cached are not checked
+    // again; one found unusable before (by a lookup or a check) is listed
+    // again with its reason. A degenerate box (a single position, or a line)
+    // checks the cells of its edge; nothing unless latMax >= latMin and
+    // lonMax >= lonMin. Sorted by name (plain character order), each once.
+    std::vector<UnreadableTile> GetUnreadableFiles(double latMin, double latMax, double lonMin, double lonMax);
+
+    // Why the tile of the position cannot be used, when a lookup or
+    // GetUnreadableFiles has found it unusable since the last Clear; empty
+    // otherwise (readable, missing, or not tried yet).
+    wxString UnreadableReason(double lat, double lon) const;
+
+    // The unusable tiles that lookups have met since the last Clear: the
+    // tiles for whose cells GetAltitude answered HGT_MISSING_TILE because the
+    // file is there but could not be used (found by GetUnreadableFiles
+    // before, or by the lookup's own failed load). Sorted by name, each once.
+    std::vector<UnreadableTile> UnreadableTilesUsed() const;
+
     // The folder is set and exists as a folder (the same check as the
     // lookups make, at the same bounded rate; no message).
     bool IsFolderReady();
@@ -64,8 +99,15 @@ public:
 
 private:
     using CellKey = std::pair<int, int>; // floor of latitude, floor of longitude
-    // The cache; a null entry is a tile known to be missing.
-    std::map<CellKey, std::unique_ptr<wxHGTFile>> tiles;
+    // A cached cell: its tile, or none when the tile is known to be missing.
+    struct CachedTile
+    {
+        std::unique_ptr<wxHGTFile> tile;
+        wxString unusable; // why the file that is there cannot be used; empty when absent
+        bool used = false; // a lookup answered HGT_MISSING_TILE here because of that
+    };
+    // The cache.
+    std::map<CellKey, CachedTile> tiles;
 
 public:
     bool folderError = false; // the last lookup found the folder unusable
@@ -75,6 +117,8 @@ private:
     // position has no cell.
     static bool CellOf(double lat, double lon, int& cellLat, int& cellLon);
     static wxString CellName(int cellLat, int cellLon);
+    // The cell that GetAltitude uses for a position.
+    static bool LookupCellOf(double lat, double lon, int& cellLat, int& cellLon);
 
     // Whether the folder is usable; a success is trusted for 100 ms unless
     // `force` is set or the folder text changed.

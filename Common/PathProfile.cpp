@@ -160,6 +160,14 @@ wxArrayString PathProfile::GetMissingHGTFiles(double latMin, double latMax, doub
     return hgtList.GetMissingFiles(latMin, latMax, lonMin, lonMax);
 }
 
+std::vector<UnreadableTile> PathProfile::GetUnreadableHGTFiles(double latMin, double latMax, double lonMin,
+                                                               double lonMax)
+{
+    if (hgtList.folder.empty() || !wxFileName::DirExists(hgtList.folder) || hgtList.folderError)
+        return {};
+    return hgtList.GetUnreadableFiles(latMin, latMax, lonMin, lonMax);
+}
+
 void PathProfile::Reset()
 {
     clear();

@@ -2,6 +2,7 @@
 // chosen elevation model, and builds and analyses terrain profiles.
 #pragma once
 #include <list>
+#include <vector>
 #include <wx/arrstr.h>
 #include <wx/dynlib.h>
 #include <wx/string.h>
@@ -64,6 +65,11 @@ public:
     // Makes the SRTM tiles of the folder the current source.
     bool SetHGTPath(wxString folder);
     wxArrayString GetMissingHGTFiles(double latMin, double latMax, double lonMin, double lonMax);
+    // The unusable tiles of the box in the tile folder
+    // (HGTList::GetUnreadableFiles); empty under the same guards as
+    // GetMissingHGTFiles (folder empty, missing or flagged), except that a
+    // degenerate box (a single position) is allowed.
+    std::vector<UnreadableTile> GetUnreadableHGTFiles(double latMin, double latMax, double lonMin, double lonMax);
     // Back to the ITU-R grid: no points, no tiles, no open Taliska file.
     void Reset();
     // Binds the Quildorn library (called by the constructor).

@@ -1,10 +1,14 @@
 #include "Platform.h"
 
+#include <climits>
+#include <cstdlib>
 #include <dirent.h>
 #include <strings.h>
 #include <cstdint>
+#include <string>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
 
@@ -56,4 +60,62 @@ void AdviseHugePages(void* start, size_t bytes)
     (void)start;
     (void)bytes;
 #endif
+}
+
+namespace
+{
+// Links followed in one path at most (the system's own limit is 40).
+const int kMostLinks = 40;
+
+// The absolute form of `path` with "." and ".." taken away as written.
+std::string AbsolutePath(const std::string& path)
+{
+    wxFileName name(wxString(path.c_str(), *wxConvFileName));
+    name.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
+    return std::string(name.GetFullPath().fn_str());
+}
+
+// The path of a file with its folder's links resolved, and then the file's
+// own link, if it is one, until it names no link (the target need not exist).
+std::string ResolvedPath(std::string path)
+{
+    for (int hop = 0; hop <= kMostLinks; ++hop)
+    {
+        path = AbsolutePath(path);
+        const size_t slash = path.rfind('/');
+        std::string folder = slash == 0 ? std::string("/") : path.substr(0, slash);
+        const std::string leaf = path.substr(slash + 1);
+        char real[PATH_MAX];
+        if (realpath(folder.c_str(), real))
+            folder = real;
+        path = (folder == "/" ? std::string() : folder) + "/" + leaf;
+
+        struct stat st;
+        if (leaf.empty() || lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return path;
+        char target[PATH_MAX];
+        const ssize_t n = readlink(path.c_str(), target, sizeof(target) - 1);
+        if (n <= 0)
+            return path;
+        target[n] = '\0';
+        path = target[0] == '/' ? std::string(target) : folder + "/" + target;
+    }
+    return path;
+}
+} // namespace
+
+bool SameFile(const wxString& a, const wxString& b)
+{
+    if (a.empty() || b.empty())
+        return false;
+    const std::string pathA(a.fn_str());
+    const std::string pathB(b.fn_str());
+    struct stat stA, stB;
+    const bool hasA = stat(pathA.c_str(), &stA) == 0;
+    const bool hasB = stat(pathB.c_str(), &stB) == 0;
+    if (hasA && hasB)
+        return stA.st_dev == stB.st_dev && stA.st_ino == stB.st_ino;
+    if (hasA != hasB)
+        return false;
+    return ResolvedPath(pathA) == ResolvedPath(pathB);
 }

@@ -17,3 +17,9 @@ wxString FindFileAnyCase(const wxString& folder, const wxString& name);
 // thousands. Only the whole 2 MB pages inside the buffer are concerned;
 // where the system offers no huge pages nothing changes.
 void AdviseHugePages(void* start, size_t bytes);
+
+// Whether two paths name the same file, however each is written: relative
+// or absolute, with "." and "..", through linked folders or as a link to the
+// file. Files that exist are compared as files on disk; a file that does not
+// exist yet is compared by its absolute path with every link resolved.
+bool SameFile(const wxString& a, const wxString& b);

@@ -1,5 +1,6 @@
 #include "wxHGTFile.h"
 
+#include "CNumber.h"
 #include "LogHelper.h"
 #include "NumericRoutines.h"
 #include "Platform.h"
@@ -34,28 +35,137 @@ bool CharIs(const wxString& text, size_t pos, char upper)
 {
     return pos < text.length() && wxToupper(text[pos]) == upper;
 }
-} // namespace
 
-bool wxHGTFile::LoadFromFile(wxFileName file)
+// What the checks before the read found.
+enum class TileProblem
 {
-    std::vector<short>().swap(samples);
+    None,        // a readable file of a tile size that opens
+    Missing,     // no such file (or a folder)
+    NotReadable, // no read permission
+    WrongSize,   // neither of the two tile sizes
+    OpenFailed,  // it does not open
+    ReadFailed,  // the read failed or came up short (LoadFromFile only)
+    NoMemory     // no memory for the samples (LoadFromFile only)
+};
 
-    const wxString path = file.GetFullPath();
+struct TileProbe
+{
+    TileProblem problem = TileProblem::Missing;
+    long long bytes = 0;
+    FILE* file = nullptr; // open for reading when kept and the checks passed
+};
+
+// The one home of the checks made before a tile is read, in the order of the
+// Part: exists, readable, size, opens. With `keepOpen` the file is left open
+// for the read when every check passed.
+TileProbe ProbeTile(const wxString& path, bool keepOpen)
+{
+    TileProbe probe;
+    if (path.empty())
+        return probe;
     const wxCharBuffer native = path.fn_str();
     struct stat st;
-    if (path.empty() || stat(native.data(), &st) != 0 || S_ISDIR(st.st_mode))
-        return false;
+    if (stat(native.data(), &st) != 0 || S_ISDIR(st.st_mode))
+        return probe;
     if (access(native.data(), R_OK) != 0)
     {
-        vmFileCommon::FileNotReadableMessage(path);
-        return false;
+        probe.problem = TileProblem::NotReadable;
+        return probe;
     }
-    const long long bytes = st.st_size;
-    if (bytes != kThreeSecondBytes && bytes != kOneSecondBytes)
+    // Only a regular file has the size of its contents (a pipe or a device
+    // reports none, and is not opened).
+    probe.bytes = S_ISREG(st.st_mode) ? static_cast<long long>(st.st_size) : 0;
+    if (probe.bytes != wxHGTFile::kThreeSecondBytes && probe.bytes != wxHGTFile::kOneSecondBytes)
     {
-        LOG_ERROR("wxHGTFile::LoadFromFile", "Error: Unsupported HGT file size: %s", path);
-        return false;
+        probe.problem = TileProblem::WrongSize;
+        return probe;
     }
+    FILE* in = std::fopen(native.data(), "rb");
+    if (!in)
+    {
+        probe.problem = TileProblem::OpenFailed;
+        return probe;
+    }
+    if (keepOpen)
+        probe.file = in;
+    else
+        std::fclose(in);
+    probe.problem = TileProblem::None;
+    return probe;
+}
+
+// Why a tile file cannot be used, for the user (numbers in the C locale).
+wxString ReasonText(const TileProbe& probe)
+{
+    switch (probe.problem)
+    {
+    case TileProblem::NotReadable:
+        return "no permission to read it";
+    case TileProblem::WrongSize:
+        return wxFormatC("%lld bytes, which is neither a 3\" tile (%lld bytes) nor a 1\" tile (%lld bytes)",
+                         probe.bytes, static_cast<long long>(wxHGTFile::kThreeSecondBytes),
+                         static_cast<long long>(wxHGTFile::kOneSecondBytes));
+    case TileProblem::OpenFailed:
+        return "it cannot be opened";
+    case TileProblem::ReadFailed:
+        return "reading it failed";
+    case TileProblem::NoMemory:
+        return "not enough memory to load it";
+    case TileProblem::None:
+    case TileProblem::Missing:
+        break;
+    }
+    return wxString();
+}
+} // namespace
+
+wxString wxHGTFile::CheckFile(const wxString& path, bool* exists)
+{
+    const TileProbe probe = ProbeTile(path, false);
+    if (exists)
+        *exists = probe.problem != TileProblem::Missing;
+    return ReasonText(probe);
+}
+
+bool wxHGTFile::LoadFromFile(wxFileName file, wxString* reason)
+{
+    std::vector<short>().swap(samples);
+    if (reason)
+        reason->clear();
+
+    const wxString path = file.GetFullPath();
+    TileProbe probe = ProbeTile(path, true);
+    auto fail = [&](TileProblem problem) {
+        if (probe.file)
+            std::fclose(probe.file);
+        probe.file = nullptr;
+        probe.problem = problem;
+        switch (problem)
+        {
+        case TileProblem::NotReadable:
+            vmFileCommon::FileNotReadableMessage(path);
+            break;
+        case TileProblem::WrongSize:
+            LOG_ERROR("wxHGTFile::LoadFromFile", "Error: Unsupported HGT file size: %s", path);
+            break;
+        case TileProblem::OpenFailed:
+            vmFileCommon::OpenFailedMessage(path);
+            break;
+        case TileProblem::ReadFailed:
+        case TileProblem::NoMemory:
+            vmFileCommon::FileReadErrorMessage(path);
+            break;
+        case TileProblem::None:
+        case TileProblem::Missing:
+            break;
+        }
+        if (reason)
+            *reason = ReasonText(probe);
+        return false;
+    };
+    if (probe.problem != TileProblem::None)
+        return fail(probe.problem);
+    const long long bytes = probe.bytes;
 
     // The file is read in one go straight into the sample array and turned
     // from big-endian into host order in place. A 1 arc-second tile takes
@@ -72,23 +182,13 @@ bool wxHGTFile::LoadFromFile(wxFileName file)
     }
     catch (const std::bad_alloc&)
     {
-        vmFileCommon::FileReadErrorMessage(path);
-        return false;
+        return fail(TileProblem::NoMemory);
     }
-    FILE* in = std::fopen(native.data(), "rb");
-    if (!in)
-    {
-        vmFileCommon::OpenFailedMessage(path);
-        return false;
-    }
-    const size_t got = std::fread(buffer.data(), 1, static_cast<size_t>(bytes), in);
-    const bool failed = got != static_cast<size_t>(bytes) || std::ferror(in);
-    std::fclose(in);
-    if (failed)
-    {
-        vmFileCommon::FileReadErrorMessage(path);
-        return false;
-    }
+    const size_t got = std::fread(buffer.data(), 1, static_cast<size_t>(bytes), probe.file);
+    if (got != static_cast<size_t>(bytes) || std::ferror(probe.file))
+        return fail(TileProblem::ReadFailed);
+    std::fclose(probe.file);
+    probe.file = nullptr;
     unsigned char* b = reinterpret_cast<unsigned char*>(buffer.data());
     for (size_t i = 0; i < buffer.size(); ++i, b += 2)
         buffer[i] = static_cast<short>(static_cast<std::uint16_t>((b[0] << 8) | b[1]));

@@ -9,6 +9,7 @@
 #pragma once
 #include <vector>
 #include <wx/filename.h>
+#include <wx/string.h>
 
 // Markers of the tile layer, outside the range of real heights.
 // No value: folder unusable, tile not loaded, position outside the tile, or a
@@ -28,10 +29,26 @@ public:
 
     // Loads a tile file; true when the samples are loaded. The corner comes
     // from the file name (S34E151.hgt: 34 S, 151 E; letters in any case).
-    // A file that does not exist gives false without a message; an unreadable
-    // file, a size other than the two above, or a failed read log an error.
-    // On every failure the tile holds no samples.
-    bool LoadFromFile(wxFileName file);
+    // A file that does not exist (or is a folder) gives false without a
+    // message. A file that exists but cannot be used logs an error: no read
+    // permission (vmFileCommon::FileNotReadableMessage), a size other than
+    // the two above ("Error: Unsupported HGT file size: %s"), a failed open
+    // (vmFileCommon::OpenFailedMessage), or a read that fails, comes up
+    // short or finds no memory for the samples
+    // (vmFileCommon::FileReadErrorMessage). Then `reason`, when given, says
+    // why in the words of CheckFile ("reading it failed", "not enough memory
+    // to load it" for the last two); it is empty after a success and for a
+    // file that does not exist. On every failure the tile holds no samples.
+    bool LoadFromFile(wxFileName file, wxString* reason = nullptr);
+
+    // The checks LoadFromFile makes before it reads (the same code), without
+    // a message and without reading the samples: empty when the file can be
+    // read as a tile (a readable file of one of the two sizes that opens),
+    // else why not: "no permission to read it", "<size> bytes, which is
+    // neither a 3" tile (2884802 bytes) nor a 1" tile (25934402 bytes)",
+    // "it cannot be opened". A file that does not exist (or is a folder) is
+    // not checked: the result is empty and *exists, when given, false.
+    static wxString CheckFile(const wxString& path, bool* exists = nullptr);
 
     // Height in metres at a position inside the tile, interpolated between
     // the four surrounding samples, or HGT_NO_DATA (outside the tile, a void

@@ -555,6 +555,8 @@ const char* const kTaliskaFilter = "BIN Files (*.bin)|*.bin||";
 const char* const kSeaLevelOffer =
     "\nSelect OK to use altitude=0 (sea level), or\nSelect CANCEL to keep current altitude.\n";
 const char* const kNewAltitudeOffer = "Select OK to accept new altitude, or\nSelect CANCEL to keep current altitude.\n";
+// AMG... when no height was found for the new site.
+const char* const kSeaLevelSet = "The altitude is set to 0 metres.\n\nDo you want to use this altitude?\n";
 } // namespace
 
 void MainFrame::BeginEntry(const char* func)
@@ -661,6 +663,10 @@ wxString MainFrame::LookUpSiteAltitude(int type, double& altitude)
         // A Taliska grid file stays open for the next lookup or run.
         const bool opened =
             type == DEM_TALISKA ? pathProfile.LoadDEM(taliskaFolder) : pathProfile.SetHGTPath(srtmFolder);
+        // A tile file there that cannot be read is found before the lookup
+        // and named in the question rather than reported on its own.
+        if (opened && type == DEM_SRTM)
+            pathProfile.GetUnreadableHGTFiles(lat, lat, lon, lon);
         if (opened)
         {
             altitude = pathProfile.GetAltitude(lat, lon, type);
@@ -704,16 +710,37 @@ wxString MainFrame::LookUpContourAltitude(double& altitude)
     return wxString();
 }
 
-wxString MainFrame::MissingTileNote()
+wxString MainFrame::NoHeightReport(const wxString& name, int type, double altitude)
 {
-    const wxArrayString missing = pathProfile.GetMissingHGTFiles(lat, lat + 0.1, lon, lon + 0.1);
-    return missing.empty() ? wxString() : "(missing: " + missing[0] + ")\n";
+    if (altitude <= ALT_NO_DATA)
+        // The source has the position but no height for it (an SRTM void).
+        return name + " reports no altitude for these coordinates.\n";
+    if (altitude > ALT_OUT_OF_MAP)
+        return wxString();
+    if (type == DEM_SRTM)
+    {
+        const wxString unreadable = pathProfile.hgtList.UnreadableReason(lat, lon);
+        if (!unreadable.empty())
+            return name + " cannot read the tile of these coordinates:\n" + HGTList::GetTileName(lat, lon) +
+                   ".hgt: " + unreadable + "\n";
+    }
+    wxString report = name + " reports coordinates \"OUT OF MAP\".\n";
+    if (type == DEM_SRTM)
+    {
+        const wxArrayString missing = pathProfile.GetMissingHGTFiles(lat, lat + 0.1, lon, lon + 0.1);
+        if (!missing.empty())
+            report += "(missing: " + missing[0] + ")\n";
+    }
+    return report;
 }
 
 void MainFrame::OnDEMButton(wxCommandEvent&)
 {
     const char* const func = "MainFrame::OnDEMButton";
     BeginEntry(func);
+    // The site the window shows, or nothing is looked up.
+    if (!ReadNumberFields(func, false))
+        return;
     double altitude = 0.0;
     wxString name;
     if (demType == DEM_CONTOURS && !contourFile.empty() && wxFileName::FileExists(contourFile))
@@ -743,20 +770,12 @@ void MainFrame::OnDEMButton(wxCommandEvent&)
     if (name.empty())
         return;
 
+    const wxString report = NoHeightReport(name, demType, altitude);
     wxString question;
-    if (altitude <= ALT_NO_DATA)
-    {
-        // The source has the position but no height for it (an SRTM void).
-        altitude = 0.0;
-        question = name + " reports no altitude for these coordinates.\n" + kSeaLevelOffer;
-    }
-    else if (altitude <= ALT_OUT_OF_MAP)
+    if (!report.empty())
     {
         altitude = 0.0;
-        question = name + " reports coordinates \"OUT OF MAP\".\n";
-        if (demType == DEM_SRTM)
-            question += MissingTileNote();
-        question += kSeaLevelOffer;
+        question = report + kSeaLevelOffer;
     }
     else
         question = name + wxFormatC(" reports altitude %1.0fm.\n\n", altitude) + kNewAltitudeOffer;
@@ -782,17 +801,19 @@ void MainFrame::OnAMGButton(wxCommandEvent&)
         // Contours are estimated from the ITU-R grid.
         const int type = (demType == DEM_TALISKA || demType == DEM_SRTM) ? demType : DEM_ITUR;
         const wxString source = LookUpSiteAltitude(type, siteAlt);
-        const wxString note =
-            (siteAlt <= ALT_OUT_OF_MAP && type == DEM_SRTM) ? MissingTileNote() : wxString();
+        // A source without a height for the site says so as Check DEM would.
+        const wxString report = source.empty() ? wxString() : NoHeightReport(source, type, siteAlt);
         if (siteAlt <= ALT_OUT_OF_MAP)
             siteAlt = 0.0;
         wxString question;
-        if (!source.empty())
-            question = "The estimated altitude from " + source + wxFormatC(" is %1.0f metres.\n", siteAlt) + note +
-                       "\nDo you want to use this altitude?\n";
+        if (source.empty())
+            question = "No source can estimate the altitude: " + DEMTypeNames[type] + " could not be used.\n" +
+                       kSeaLevelSet;
+        else if (!report.empty())
+            question = report + kSeaLevelSet;
         else
-            question = "No source can estimate the altitude: " + DEMTypeNames[type] +
-                       " could not be used.\nThe altitude is set to 0 metres.\n\nDo you want to use this altitude?\n";
+            question = "The estimated altitude from " + source + wxFormatC(" is %1.0f metres.\n", siteAlt) +
+                       "\nDo you want to use this altitude?\n";
         wxMessageDialog ask(this, question, "Altitude Estimate", wxYES_NO);
         // Any answer but Yes gives 0, not the altitude of before.
         if (ask.ShowModal() != wxID_YES)
@@ -985,7 +1006,7 @@ wxString BareName(const wxString& path)
 }
 } // namespace
 
-bool MainFrame::ReadRunNumbers()
+bool MainFrame::ReadNumberFields(const char* func, bool wholeRun)
 {
     struct Field
     {
@@ -995,12 +1016,12 @@ bool MainFrame::ReadRunNumbers()
         bool used;
     };
     // The scan range is not used (and its fields are disabled) for contours.
-    const bool scan = demType != DEM_CONTOURS;
+    const bool scan = wholeRun && demType != DEM_CONTOURS;
     const Field fields[] = {
         {latText, &lat, "Latitude", true},
         {lonText, &lon, "Longitude", true},
-        {altText, &siteAlt, "Altitude", true},
-        {antennaText, &antennaHeight, "Antenna Height", true},
+        {altText, &siteAlt, "Altitude", wholeRun},
+        {antennaText, &antennaHeight, "Antenna Height", wholeRun},
         {scanStartText, &startKm, "DEM Scan start", scan},
         {scanEndText, &endKm, "DEM Scan end", scan},
     };
@@ -1013,19 +1034,19 @@ bool MainFrame::ReadRunNumbers()
             continue;
         if (!ParseNumber(field.text->GetValue(), value))
         {
-            LOG_ERROR("MainFrame::OnOK", "Error: %s is not a number.", field.name);
+            LOG_ERROR(func, "Error: %s is not a number.", field.name);
             return false;
         }
         *field.value = value;
     }
     if (!(lat >= -90.0 && lat <= 90.0))
     {
-        LOG_ERROR("MainFrame::OnOK", "Error: Latitude must lie between -90 and 90 degrees.");
+        LOG_ERROR(func, "Error: Latitude must lie between -90 and 90 degrees.");
         return false;
     }
     if (!(lon >= -360.0 && lon <= 360.0))
     {
-        LOG_ERROR("MainFrame::OnOK", "Error: Longitude must lie between -360 and 360 degrees.");
+        LOG_ERROR(func, "Error: Longitude must lie between -360 and 360 degrees.");
         return false;
     }
     return true;
@@ -1063,7 +1084,7 @@ void MainFrame::OnOK(wxCommandEvent&)
     default:
         break;
     }
-    if (!ReadRunNumbers())
+    if (!ReadNumberFields("MainFrame::OnOK", true))
         return;
 
     // The proposed name: site, source, contour file, obstructions file.
@@ -1095,13 +1116,25 @@ void MainFrame::OnOK(wxCommandEvent&)
         return;
     csvFile = name;
     peaksFile.clear();
-    if (savePeaks)
+    // The peaks map never goes into the CSV file itself (it would replace
+    // the horizon): that choice is refused and the chooser opens again.
+    while (savePeaks)
     {
         wxString peaks = BareName(csvFile) + "." + MapListExtension;
         wxString peaksExtension = MapListExtension;
         if (vmFileCommon::ChooseOutFile(this, lastPath, MapListOutputFilter, peaks, peaksExtension,
-                                        "Select Horizon Peaks Map Output File...", true) == wxID_OK)
+                                        "Select Horizon Peaks Map Output File...", true) != wxID_OK)
+            break;
+        if (!SameFile(peaks, csvFile))
+        {
             peaksFile = peaks;
+            break;
+        }
+        LOG_ERROR("MainFrame::OnOK",
+                  "The horizon peaks map cannot be saved in the horizon CSV file:\n%s\n\n"
+                  "Please choose another file for the peaks map.",
+                  peaks);
+        wxLog::FlushActive();
     }
 
     LOG_STATUS("MainFrame::OnOK", this, "%s", "Calculating...");
@@ -1140,6 +1173,7 @@ void MainFrame::StartWorker()
 
     // No job runs yet: no locks.
     workerMessage.clear();
+    workerWarningsOnly = false;
     cancelRequested = false;
     progressPercent = 0;
 
@@ -1198,19 +1232,34 @@ int MainFrame::ConfirmMissingHGT()
     if (west > east)
         east += 360.0;
     wxArrayString missing = pathProfile.GetMissingHGTFiles(south, north, west, east);
-    if (missing.empty())
+    // Tiles that are there but cannot be read are taken as sea level too, so
+    // they are named as well, each with why.
+    const std::vector<UnreadableTile> unreadable = pathProfile.GetUnreadableHGTFiles(south, north, west, east);
+    if (missing.empty() && unreadable.empty())
         return wxID_OK;
 
     // In the order of their characters.
     missing.Sort();
-    wxString joined;
-    for (size_t i = 0; i < missing.size(); ++i)
-        joined += (i ? ", " : "") + missing[i];
-    wxMessageDialog dialog(this,
-                           "Missing HGT files:\n\n" + joined +
-                               "\n\n Click Proceed, if missing files are all sea level tiles.\n Click Cancel to stop "
-                               "and locate the missing files.",
-                           "Please confirm", wxOK | wxCANCEL | wxHELP | wxICON_WARNING);
+    wxString question;
+    if (!missing.empty())
+    {
+        wxString joined;
+        for (size_t i = 0; i < missing.size(); ++i)
+            joined += (i ? ", " : "") + missing[i];
+        question = "Missing HGT files:\n\n" + joined + "\n\n";
+    }
+    if (unreadable.empty())
+        question += " Click Proceed, if missing files are all sea level tiles.\n Click Cancel to stop and locate the "
+                    "missing files.";
+    else
+    {
+        question += "HGT files that cannot be read:\n\n";
+        for (const UnreadableTile& tile : unreadable)
+            question += tile.name + ": " + tile.reason + "\n";
+        question += "\n Click Proceed to take all these tiles as sea level.\n Click Cancel to stop and mend the "
+                    "files.";
+    }
+    wxMessageDialog dialog(this, question, "Please confirm", wxOK | wxCANCEL | wxHELP | wxICON_WARNING);
     dialog.SetOKLabel(_("&Proceed"));
     const int answer = dialog.ShowModal();
     if (answer == wxID_HELP)
@@ -1279,16 +1328,27 @@ void MainFrame::OnMessage(wxCommandEvent&)
         LOG_STATUS("MainFrame::OnMessage", this, "%s", "Processing complete.");
     else
     {
-        // A head, an empty line, then the errors of the run one per line.
+        // A head, an empty line, then the errors of the run one per line. A
+        // run that reported only warnings has completed: its head is a plain
+        // message and its lines are warnings.
         const size_t p = workerMessage.find("\n\n");
         if (p != wxString::npos)
         {
+            const bool completed = workerWarningsOnly && p > 0;
             for (const wxString& line : vmFileCommon::SplitFields(workerMessage.Mid(p + 2), '\n'))
                 if (!line.empty())
-                    LOG_ERROR("MainFrame::OnMessage", "%s", line);
+                {
+                    if (completed)
+                        LOG_WARNING("MainFrame::OnMessage", "%s", line);
+                    else
+                        LOG_ERROR("MainFrame::OnMessage", "%s", line);
+                }
             workerMessage = workerMessage.Left(p);
             const wxString head = workerMessage.empty() ? wxString("Errors during processing.") : workerMessage;
-            LOG_ERROR("MainFrame::OnMessage", "%s", head);
+            if (completed)
+                LOG_MESSAGE("MainFrame::OnMessage", "%s", head);
+            else
+                LOG_ERROR("MainFrame::OnMessage", "%s", head);
             LOG_STATUS("MainFrame::OnMessage", this, "%s", head);
         }
         else
@@ -1299,4 +1359,5 @@ void MainFrame::OnMessage(wxCommandEvent&)
     }
     wxBell();
     workerMessage.clear();
+    workerWarningsOnly = false;
 }

@@ -83,10 +83,12 @@ public:
     void OnWorkerEvent(wxThreadEvent& event);
     void OnIdle(wxIdleEvent& event);
     void OnMessage(wxCommandEvent& event);
-    // Takes the numbers the run uses from the fields as they read: false,
-    // with an error naming the field, when one is not a number or the site
-    // is not on the earth.
-    bool ReadRunNumbers();
+    // Takes numbers from the fields as they read: the site's latitude and
+    // longitude, and with `wholeRun` every other number a run uses. False,
+    // with an error naming the field (reported as `func`), when one is not a
+    // number or the site is not on the earth. Execute and Check DEM both
+    // read the site through it.
+    bool ReadNumberFields(const char* func, bool wholeRun);
     // A job that will not run: "Can't create thread!" unless the user
     // chose so, the object freed, the busy cursor ended.
     void AbandonWorker(WorkerThread* job, bool created, bool report);
@@ -185,6 +187,9 @@ public:
     // Locks nest only in the order messageLock, progressLock, cancelLock.
     wxCriticalSection messageLock;
     wxString workerMessage;
+    // The lines after the head of workerMessage are warnings, not errors:
+    // the run reported no failure (guarded by messageLock, like the message).
+    bool workerWarningsOnly = false;
     wxGenericProgressDialog* progressDialog = nullptr;
     bool cancelRequested = false;
     wxCriticalSection cancelLock;
@@ -213,9 +218,12 @@ private:
     // The altitude of the contour nearest the site, from the contour file;
     // the source name, or empty (and why logged) when it gives none.
     wxString LookUpContourAltitude(double& altitude);
-    // "(missing: NAME)\n" when the SRTM tile of the site is missing from the
-    // folder, else empty.
-    wxString MissingTileNote();
+    // What the source `name` (of type `type`) said of the site when it gave
+    // no height for it: no value there, out of its map (with the missing
+    // SRTM tile named), or an SRTM tile there that cannot be read (named,
+    // with why). Empty when `altitude` is a height. Check DEM and AMG... ask
+    // their questions with these words.
+    wxString NoHeightReport(const wxString& name, int type, double altitude);
 
     // Enables the path row of `type` (disabling the others) and the
     // scan-range controls for every source but contours.

@@ -114,8 +114,20 @@ bool ScanHasRoom(double startKm, double endKm)
 
 void JobLog::DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo& info)
 {
-    if (level <= wxLOG_Error && !msg.StartsWith("Warning:"))
+    wxString warning;
+    if (level <= wxLOG_Error && msg.StartsWith("Warning:", &warning))
+    {
+        // The buffer writes the level in front: "Warning: " once.
+        level = wxLOG_Warning;
+        warning.Trim(false);
+        ++warnings;
+        wxLogBuffer::DoLogRecord(level, warning, info);
+        return;
+    }
+    if (level <= wxLOG_Error)
         ++failures;
+    else if (level == wxLOG_Warning)
+        ++warnings;
     wxLogBuffer::DoLogRecord(level, msg, info);
 }
 
@@ -147,6 +159,9 @@ void* WorkerThread::Entry()
     else
         LOG_ERROR("WorkerThread::Entry", "Error - no path or filename?\n");
 
+    // A run that ended with a message of its own and reported no failure
+    // has only warnings, if anything, to add to it.
+    const bool warningsOnly = !message.empty() && runLog.failures == 0;
     const wxString logged = runLog.GetBuffer();
     if (!logged.empty())
     {
@@ -161,6 +176,7 @@ void* WorkerThread::Entry()
         {
             wxCriticalSectionLocker messageHeld(frame->messageLock);
             frame->workerMessage = message;
+            frame->workerWarningsOnly = warningsOnly;
             wxCriticalSectionLocker progressHeld(frame->progressLock);
             frame->progressPercent = 100;
         }
@@ -383,8 +399,21 @@ void WorkerThread::DoHorizonCalcs()
         if (runLog.failures != failuresBefore)
             unsaved += "Horizon peaks map not saved: " + peaksFile + "\n";
     }
-    message = (unsaved.empty() ? wxString("Calculations Completed.\n") : unsaved) + "Total elapsed time: " +
-              wxFormatC("%4.1f", steps.Total()) + " seconds.\n" + timings;
+    message = (unsaved.empty() ? wxString("Calculations Completed.\n") : unsaved) + SeaLevelTilesNote() +
+              "Total elapsed time: " + wxFormatC("%4.1f", steps.Total()) + " seconds.\n" + timings;
+}
+
+wxString WorkerThread::SeaLevelTilesNote()
+{
+    if (demType != DEM_SRTM || !pathProfile)
+        return wxString();
+    const std::vector<UnreadableTile> tiles = pathProfile->hgtList.UnreadableTilesUsed();
+    if (tiles.empty())
+        return wxString();
+    wxString note = "SRTM tiles taken as sea level because they cannot be read:\n";
+    for (const UnreadableTile& tile : tiles)
+        note += tile.name + ": " + tile.reason + "\n";
+    return note;
 }
 
 int WorkerThread::AddDEMHorizon(HorizonList* horizon)

@@ -21,11 +21,13 @@ const double PROFILE_STEP_KM = 0.02;
 // text (the closing message shows it), and the failures among them are
 // counted, so that a step can tell whether it reported one. A failure is an
 // error, except a warning that a writer reports as an error (its text begins
-// "Warning:"): that file was written.
+// "Warning:"): that file was written, and the record is kept as the warning
+// it is.
 class JobLog : public wxLogBuffer
 {
 public:
     int failures = 0;
+    int warnings = 0;
 
     // Never shown by itself (the framework flushes a thread's log target
     // when it is replaced): the closing message carries the text.
@@ -117,6 +119,9 @@ private:
     void ScanRangeError();
     // The header of the CSV and the peaks map.
     wxString MakeHeader(const HorizonList& horizon);
+    // The lines of the closing message that name the SRTM tiles the run
+    // took as sea level because their files cannot be read (empty if none).
+    wxString SeaLevelTilesNote();
     // Adds the segment from a to b (a single point when they are the same)
     // when both ends can be seen above the horizontal.
     void AddGISSegment(HorizonList* horizon, const MapPoint& a, const MapPoint& b, const wxString& label);

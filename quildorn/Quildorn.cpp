@@ -3,8 +3,9 @@
 // TALISKA.BIN has no header: signed 16-bit heights in metres, high byte
 // first, row after row. A row holds 17,362 samples; rows run southward from
 // latitude -9.8 and columns eastward from longitude 111.8, one sample every
-// 0.0025 degrees. The whole file is mapped read-only and never copied, so
-// only the pages that a lookup touches are read from disk.
+// 0.0025 degrees, 13,761 rows in all. Only a file that holds the whole grid
+// is opened. The whole file is mapped read-only and never copied, so only
+// the pages that a lookup touches are read from disk.
 //
 // Nothing here uses the rest of the program: only the C runtime and POSIX.
 
@@ -36,6 +37,10 @@ const double kHalfSpacing = 0.00125;  // half of the 0.0025-degree spacing
 // between two columns reads the eastern one.
 const double kSamplesPerDegree = 400.00000001599994;
 const size_t kRowBytes = 34724;       // 17,362 samples of two bytes
+const size_t kRows = 13761;           // rows 0 to 13,760, the last at kSouthLimit
+// A complete grid: every position of the window has its sample in the file
+// (477,836,964 bytes). A shorter file is not the grid and is not opened.
+const size_t kGridBytes = kRowBytes * kRows;
 
 // One open grid file: the descriptor, the read-only view of the whole file
 // and its length. Empty when nothing is open.
@@ -60,8 +65,8 @@ void CloseGrid(GridView& grid)
     grid = kNoGrid;
 }
 
-// Opens and maps the whole file; on failure releases what it obtained and
-// leaves `grid` empty.
+// Opens and maps the whole file, which must hold at least the complete
+// grid; on failure releases what it obtained and leaves `grid` empty.
 bool OpenGrid(GridView& grid, const char* path)
 {
     grid = kNoGrid;
@@ -71,8 +76,10 @@ bool OpenGrid(GridView& grid, const char* path)
     if (fd < 0)
         return false;
     struct stat st;
-    // An empty file cannot be mapped; folders and devices are not grids.
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
+    // Folders and devices are not grids, nor is a file too short to hold
+    // every sample of the window (an empty one among them).
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_size < static_cast<off_t>(kGridBytes) ||
         static_cast<uintmax_t>(st.st_size) > SIZE_MAX)
     {
         close(fd);
@@ -117,7 +124,7 @@ double GridHeight(const GridView& grid, double lon, double lat)
     long row = (v - t - 0.000001 > 0.5) ? t + 1 : t;
 
     size_t offset = kRowBytes * static_cast<size_t>(row) + 2 * static_cast<size_t>(column);
-    // A short file answers "outside" for the samples it does not hold.
+    // Never beyond the end of the view, whatever the file holds.
     if (grid.size < 2 || offset > grid.size - 2)
         return kNoHeight;
     int value = (grid.data[offset] << 8) | grid.data[offset + 1];

@@ -20,19 +20,21 @@ extern "C" {
 
 /* Opens the grid file at `path` and maps it whole, read-only. Returns 1 when
  * the file is open and mapped, 0 otherwise (nothing stays open then). A file
- * that is already open is closed first. */
+ * shorter than the whole grid (13,761 rows of 34,724 bytes, 477,836,964
+ * bytes) is not the grid: it is refused with 0. A file that is already open
+ * is closed first. */
 QUILDORN_EXPORT int InitialiseDEM(const char* path);
 
 /* Height in metres of the grid sample that covers the position, or -7777.0
- * when the position lies outside the grid window, beyond the end of the open
- * file, or when no file is open. */
+ * when the position lies outside the grid window or when no file is open. */
 QUILDORN_EXPORT double GetHeight(double lon, double lat);
 
 /* Releases the open grid file, if any. Always returns 0. */
 QUILDORN_EXPORT int CloseDEM(void);
 
 /* Mean terrain heights of the 144 x 30 sector-rings around the site, written
- * to "segment.dat" in the current folder. Reads the grid file at `path`
+ * to "segment.dat" in the current folder. Opens the grid file at `path` as
+ * InitialiseDEM does (a file shorter than the whole grid is refused), but
  * through a mapping of its own, so a file opened with InitialiseDEM stays
  * open and untouched. Returns 1 when "segment.dat" was written completely,
  * 0 when the grid file or the output file could not be opened or written

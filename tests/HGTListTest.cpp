@@ -5,6 +5,7 @@
 // fractions of a degree so the grid positions are exact as well.
 #include "PathProfileTestSupport.h"
 #include "HGTList.h"
+#include "PathProfile.h"
 #include "NumericRoutines.h"
 #include "TestSupport.h"
 #include "wxHGTFile.h"
@@ -58,6 +59,20 @@ protected:
 std::vector<wxString> Names(const wxArrayString& a)
 {
     return std::vector<wxString>(a.begin(), a.end());
+}
+
+std::vector<wxString> Names(const std::vector<UnreadableTile>& tiles)
+{
+    std::vector<wxString> names;
+    for (const UnreadableTile& t : tiles)
+        names.push_back(t.name);
+    return names;
+}
+
+// The reason given for a file of `bytes` bytes.
+wxString SizeReason(const char* bytes)
+{
+    return wxString(bytes) + " bytes, which is neither a 3\" tile (2884802 bytes) nor a 1\" tile (25934402 bytes)";
 }
 } // namespace
 
@@ -458,19 +473,36 @@ TEST_F(HGTListTest, TileLoadFailures)
     EXPECT_EQ(tile.GetAltitude(0.5, 0.5), HGT_NO_DATA);
     EXPECT_TRUE(TestLog().HasError("Error: HGT data not intialised", "wxHGTFile::GetAltitude"));
 
-    // Missing files and folders load nothing and say nothing.
+    // Missing files and folders load nothing and say nothing, and are no
+    // business of the check.
     TestLog().Clear();
     ASSERT_TRUE(wxFileName::Mkdir(dir.File("S35E151.hgt")));
-    EXPECT_FALSE(tile.LoadFromFile(wxFileName(dir.File("S36E151.hgt"))));
+    wxString reason = "stale";
+    bool exists = true;
+    EXPECT_FALSE(tile.LoadFromFile(wxFileName(dir.File("S36E151.hgt")), &reason));
+    EXPECT_EQ(reason, "");
     EXPECT_FALSE(tile.LoadFromFile(wxFileName(dir.File("S35E151.hgt"))));
+    for (const wxString& absent : {dir.File("S36E151.hgt"), dir.File("S35E151.hgt"), wxString()})
+    {
+        EXPECT_EQ(wxHGTFile::CheckFile(absent, &exists), "") << absent;
+        EXPECT_FALSE(exists) << absent;
+    }
     EXPECT_TRUE(TestLog().Records().empty()) << TestLog().Dump();
     EXPECT_EQ(list.GetAltitude(-34.5, 151.5), HGT_MISSING_TILE);
+    EXPECT_EQ(list.UnreadableReason(-34.5, 151.5), "");
 
-    // A failed load leaves no samples behind from an earlier one.
+    // A failed load leaves no samples behind from an earlier one, and gives
+    // the check's reason.
     const wxString good = WriteTile("S34E151.hgt", Ramp());
     const wxString bad = dir.Write("S34E152.hgt", std::string(100, '\0'));
-    ASSERT_TRUE(tile.LoadFromFile(wxFileName(good)));
-    EXPECT_FALSE(tile.LoadFromFile(wxFileName(bad)));
+    EXPECT_EQ(wxHGTFile::CheckFile(good, &exists), "");
+    EXPECT_TRUE(exists);
+    ASSERT_TRUE(tile.LoadFromFile(wxFileName(good), &reason));
+    EXPECT_EQ(reason, "");
+    EXPECT_FALSE(tile.LoadFromFile(wxFileName(bad), &reason));
+    EXPECT_EQ(reason, SizeReason("100"));
+    EXPECT_EQ(wxHGTFile::CheckFile(bad, &exists), SizeReason("100"));
+    EXPECT_TRUE(exists);
     EXPECT_TRUE(tile.samples.empty());
     EXPECT_TRUE(TestLog().HasError("Error: Unsupported HGT file size: " + bad, "wxHGTFile::LoadFromFile"));
 
@@ -478,10 +510,172 @@ TEST_F(HGTListTest, TileLoadFailures)
     {
         TestLog().Clear();
         ASSERT_EQ(chmod(good.fn_str(), 0), 0);
-        EXPECT_FALSE(tile.LoadFromFile(wxFileName(good)));
+        EXPECT_FALSE(tile.LoadFromFile(wxFileName(good), &reason));
+        EXPECT_EQ(reason, "no permission to read it");
+        EXPECT_EQ(wxHGTFile::CheckFile(good), "no permission to read it");
         EXPECT_TRUE(TestLog().HasError("Error - No read permission on file:\n" + good,
                                        "vmFileCommon::FileNotReadableMessage"))
             << TestLog().Dump();
+    }
+}
+
+namespace
+{
+// The kinds of tile file that is in the folder but cannot be used.
+struct UnusableKind
+{
+    const char* label;
+    size_t bytes;        // the file's size (a good tile's when the permission is taken away)
+    bool noPermission;   // read permission taken away
+    wxString reason;     // as GetUnreadableFiles gives it
+    wxString message;    // what a lookup logs, before the path
+    const char* func;    // and who reports it
+};
+
+// Test names and messages show the kind by its label.
+void PrintTo(const UnusableKind& kind, std::ostream* os)
+{
+    *os << kind.label;
+}
+
+class HGTUnusableTileTest : public HGTListTest, public ::testing::WithParamInterface<UnusableKind>
+{
+};
+} // namespace
+
+TEST_P(HGTUnusableTileTest, CheckedBeforeTheLookupsThatThenMeetItSilently)
+{
+    const UnusableKind& kind = GetParam();
+    if (kind.noPermission && geteuid() == 0)
+        GTEST_SKIP() << "every file is readable for root";
+    // Box of four cells: S34E151 good, S34E152 unusable, S33E151 and S33E152
+    // missing.
+    WriteTile("S34E151.hgt", Ramp());
+    const wxString bad = dir.Write("S34E152.hgt", std::string(kind.bytes, '\x01'));
+    if (kind.noPermission)
+    {
+        ASSERT_EQ(chmod(bad.fn_str(), 0), 0);
+    }
+    const auto box = [&] { return list.GetUnreadableFiles(-33.9, -32.1, 151.1, 152.9); };
+
+    std::vector<UnreadableTile> found = box();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].name, "S34E152.hgt");
+    EXPECT_EQ(found[0].reason, kind.reason);
+    EXPECT_EQ(list.UnreadableReason(-33.5, 152.5), kind.reason);
+    EXPECT_EQ(list.UnreadableReason(-33.5, 151.5), "") << "good";
+    EXPECT_EQ(list.UnreadableReason(-32.5, 151.5), "") << "missing";
+    EXPECT_TRUE(list.UnreadableTilesUsed().empty());
+    EXPECT_EQ(Names(box()), std::vector<wxString>{"S34E152.hgt"}) << "listed again";
+
+    // Lookups: the good and the missing tile are not counted; the unusable
+    // one gives a missing tile without a message.
+    EXPECT_EQ(list.GetAltitude(-33.5, 151.5), RampAt(600, 600));
+    EXPECT_EQ(list.GetAltitude(-32.5, 151.5), HGT_MISSING_TILE);
+    EXPECT_TRUE(list.UnreadableTilesUsed().empty());
+    EXPECT_EQ(list.GetAltitude(-33.5, 152.5), HGT_MISSING_TILE);
+    EXPECT_EQ(list.GetAltitude(-33.4, 152.4), HGT_MISSING_TILE);
+    EXPECT_TRUE(TestLog().Records().empty()) << TestLog().Dump();
+    std::vector<UnreadableTile> used = list.UnreadableTilesUsed();
+    ASSERT_EQ(used.size(), 1u);
+    EXPECT_EQ(used[0].name, "S34E152.hgt");
+    EXPECT_EQ(used[0].reason, kind.reason);
+
+    // Clear forgets it all; a lookup that meets the tile unchecked logs the
+    // Part's message once and keeps the reason.
+    list.Clear();
+    EXPECT_EQ(list.UnreadableReason(-33.5, 152.5), "");
+    EXPECT_TRUE(list.UnreadableTilesUsed().empty());
+    EXPECT_EQ(list.GetAltitude(-33.5, 152.5), HGT_MISSING_TILE);
+    EXPECT_EQ(list.GetAltitude(-33.5, 151.5), RampAt(600, 600));
+    EXPECT_EQ(list.GetAltitude(-33.5, 152.5), HGT_MISSING_TILE);
+    ASSERT_EQ(TestLog().Records().size(), 1u) << TestLog().Dump();
+    EXPECT_TRUE(TestLog().HasError(kind.message + bad, kind.func)) << TestLog().Dump();
+    EXPECT_EQ(list.UnreadableReason(-33.5, 152.5), kind.reason);
+    used = list.UnreadableTilesUsed();
+    ASSERT_EQ(used.size(), 1u);
+    EXPECT_EQ(used[0].name, "S34E152.hgt");
+    EXPECT_EQ(used[0].reason, kind.reason);
+    found = box();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].reason, kind.reason);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, HGTUnusableTileTest,
+    ::testing::Values(
+        UnusableKind{"WrongSize", 1000000, false, SizeReason("1000000"), "Error: Unsupported HGT file size: ",
+                     "wxHGTFile::LoadFromFile"},
+        UnusableKind{"Empty", 0, false, SizeReason("0"), "Error: Unsupported HGT file size: ",
+                     "wxHGTFile::LoadFromFile"},
+        UnusableKind{"NoReadPermission", 2884802, true, "no permission to read it",
+                     "Error - No read permission on file:\n", "vmFileCommon::FileNotReadableMessage"}),
+    [](const ::testing::TestParamInfo<UnusableKind>& info) { return std::string(info.param.label); });
+
+TEST_F(HGTListTest, UnreadableFilesOfABox)
+{
+    // East of 180 the cells are walked and named as GetMissingFiles does.
+    EXPECT_EQ(Names(list.GetMissingFiles(10.2, 10.4, 179.5, 180.5)),
+              (std::vector<wxString>{"N10E179.hgt", "N10W180.hgt"}));
+    for (const char* name : {"N10E179.hgt", "n10w180.hgt", "S34E152.hgt", "S33E151.hgt"})
+        dir.Write(name, "x");
+    WriteTile("S34E151.hgt", Ramp());
+    const std::vector<wxString> across180 = {"N10E179.hgt", "N10W180.hgt"};
+    EXPECT_EQ(Names(list.GetUnreadableFiles(10.2, 10.4, 179.5, 180.5)), across180);
+    EXPECT_EQ(list.GetUnreadableFiles(10.2, 10.4, 179.5, 180.5)[1].reason, SizeReason("1"));
+    // A box wider than the world names a cell once.
+    EXPECT_EQ(Names(list.GetUnreadableFiles(10.2, 10.4, 179.5, 539.5)), across180);
+    EXPECT_EQ(list.GetAltitude(10.3, 180.5), HGT_MISSING_TILE);
+    EXPECT_EQ(Names(list.UnreadableTilesUsed()), std::vector<wxString>{"N10W180.hgt"});
+    EXPECT_EQ(list.UnreadableReason(10.3, -179.5), SizeReason("1"));
+
+    // Sorted by name, not in the order walked (south to north).
+    EXPECT_EQ(Names(list.GetUnreadableFiles(-33.9, -32.1, 151.1, 152.9)),
+              (std::vector<wxString>{"S33E151.hgt", "S34E152.hgt"}));
+    // A single position checks its own cell; a box upside down or not made
+    // of positions checks nothing.
+    list.Clear();
+    EXPECT_EQ(Names(list.GetUnreadableFiles(-33.5, -33.5, 152.5, 152.5)), std::vector<wxString>{"S34E152.hgt"});
+    EXPECT_EQ(list.UnreadableReason(-32.5, 151.5), "") << "not in the box";
+    EXPECT_TRUE(list.GetUnreadableFiles(-32.1, -33.9, 151.1, 152.9).empty());
+    EXPECT_TRUE(list.GetUnreadableFiles(-33.9, -32.1, 152.9, 151.1).empty());
+    EXPECT_TRUE(list.GetUnreadableFiles(NAN, -32.1, 151.1, 152.9).empty());
+    EXPECT_EQ(list.UnreadableReason(-32.5, 151.5), "");
+    EXPECT_TRUE(TestLog().Records().empty()) << TestLog().Dump();
+}
+
+TEST_F(HGTListTest, PathProfileListsTheUnusableTilesOfItsFolder)
+{
+    UseStandardTopoGrid();
+    dir.Write("S34E152.hgt", "x");
+    const std::vector<wxString> one = {"S34E152.hgt"};
+    struct Case
+    {
+        const char* what;
+        double latMin, latMax, lonMin, lonMax;
+        std::function<void(PathProfile&)> prepare;
+        std::vector<wxString> expected;
+    };
+    auto inFolder = [&](PathProfile& p) { p.SetHGTPath(dir.Path()); };
+    const Case cases[] = {
+        {"a box", -33.9, -32.1, 151.1, 152.9, inFolder, one},
+        {"a single position", -33.5, -33.5, 152.5, 152.5, inFolder, one},
+        {"upside down", -32.1, -33.9, 151.1, 152.9, inFolder, {}},
+        {"no folder", -33.9, -32.1, 151.1, 152.9, [](PathProfile&) {}, {}},
+        {"folder missing", -33.9, -32.1, 151.1, 152.9, [&](PathProfile& p) { p.SetHGTPath(dir.File("x")); }, {}},
+        {"folder flagged", -33.9, -32.1, 151.1, 152.9,
+         [&](PathProfile& p) {
+             inFolder(p);
+             p.hgtList.folderError = true;
+         },
+         {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        PathProfile profile;
+        c.prepare(profile);
+        EXPECT_EQ(Names(profile.GetUnreadableHGTFiles(c.latMin, c.latMax, c.lonMin, c.lonMax)), c.expected);
     }
 }
 
@@ -523,9 +717,11 @@ TEST_F(HGTListTest, TileTooLargeForTheMemoryIsAReadError)
             _exit(3);
         TestLog().Clear();
         wxHGTFile tile;
-        const bool loaded = tile.LoadFromFile(wxFileName(path));
+        wxString reason;
+        const bool loaded = tile.LoadFromFile(wxFileName(path), &reason);
         const bool reported = TestLog().HasError("Error Reading from File:\n" + path,
-                                                 "vmFileCommon::FileReadErrorMessage");
+                                                 "vmFileCommon::FileReadErrorMessage") &&
+                              reason == "not enough memory to load it";
         _exit(loaded ? 2 : reported && tile.samples.empty() ? 0 : 1);
     }
     int status = 0;

@@ -13,6 +13,7 @@
 #include "ShellTestSupport.h"
 
 #include <memory>
+#include <unistd.h>
 #include <wx/datetime.h>
 #include <wx/evtloop.h>
 #include <wx/weakref.h>
@@ -208,27 +209,24 @@ TEST_F(HorizonRunTest, EveryGridSourceRunsInOneSessionToTheCSVAndThePeaksMap)
         const time_t after = time(nullptr);
         EXPECT_FALSE(wxIsBusy());
         EXPECT_FALSE(frame->progressTimer.IsRunning());
-        // The closing message: plain, or with the GeoJSON writer's warning
-        // about altitudes above ground (the peaks lie on the ground) after it,
-        // which makes the whole an error.
+        // The closing message of a completed run, with the GeoJSON writer's
+        // warning about altitudes above ground (the peaks lie on the ground)
+        // shown as the warning it is.
         const std::vector<wxString> messages = TestLog().Texts(wxLOG_Message);
-        const std::vector<wxString> errors = TestLog().Errors();
-        wxString closing;
+        const std::vector<wxString> warnings = TestLog().Texts(wxLOG_Warning);
+        EXPECT_TRUE(TestLog().Errors().empty()) << TestLog().Dump();
+        ASSERT_EQ(messages.size(), 1u) << TestLog().Dump();
+        const wxString closing = messages[0];
         if (c.geoJSONWarning)
         {
-            EXPECT_TRUE(messages.empty()) << TestLog().Dump();
-            ASSERT_EQ(errors.size(), 4u) << TestLog().Dump();
-            EXPECT_TRUE(errors[0].EndsWith(": Error: Warning: GeoJSON cannot differentiate altitude above sea level "
-                                           "(AMSL) versus altitude above ground."))
-                << errors[0];
-            closing = errors[3];
+            // One record of three lines, each line a warning of its own.
+            ASSERT_EQ(warnings.size(), 3u) << TestLog().Dump();
+            EXPECT_TRUE(warnings[0].EndsWith(": Warning: GeoJSON cannot differentiate altitude above sea level "
+                                             "(AMSL) versus altitude above ground."))
+                << warnings[0];
         }
         else
-        {
-            ASSERT_EQ(messages.size(), 1u) << TestLog().Dump();
-            EXPECT_TRUE(errors.empty()) << TestLog().Dump();
-            closing = messages[0];
-        }
+            EXPECT_TRUE(warnings.empty()) << TestLog().Dump();
         EXPECT_TRUE(closing.StartsWith("Calculations Completed.\nTotal elapsed time: ")) << closing;
         EXPECT_NE(closing.find("\nCalculated DEM OK: "), wxString::npos) << closing;
         const std::vector<wxString> status = StatusTexts();
@@ -310,6 +308,63 @@ TEST_F(HorizonRunTest, AContourRunWithObstructionsStartsFlat)
     EXPECT_EQ(csv.At(270), "5.14,Tower");
     for (int az : {0, 79, 101, 180, 360})
         EXPECT_EQ(csv.At(az), "0.00,") << az;
+}
+
+TEST_F(HorizonRunTest, ThePeaksChooserRefusesTheCSVFileItselfAndOpensAgain)
+{
+    ASSERT_TRUE(wxFileName::Mkdir(out.File("out")));
+    ASSERT_EQ(symlink(out.File("out").fn_str().data(), out.File("linked").fn_str().data()), 0);
+    const wxString csvPath = out.File("out/same.csv");
+    const char* const refusal = "The horizon peaks map cannot be saved in the horizon CSV file:\n%s\n\n"
+                                "Please choose another file for the peaks map.";
+    struct Case
+    {
+        const char* what;
+        wxString sameAs;    // the CSV file, written another way
+        wxString thenPeaks; // the second choice; empty: Cancel
+    };
+    const Case cases[] = {
+        {"the same path, then another file", csvPath, out.File("out/same.maplist")},
+        {"through a linked folder, then Cancel", out.File("linked/same.csv"), ""},
+        {"with . and .., then another file", out.File("out/../out/./same.csv"), out.File("out/peaks.kml")},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        wxRemoveFile(csvPath);
+        MainFrame* frame = NewFrame();
+        frame->peaksCheck->SetValue(true);
+        int asked = 0;
+        const auto peaksChoice = [&](const wxString& path) {
+            return FileDialogAnswer([&, path](wxFileDialog* dlg) {
+                ++asked;
+                EXPECT_EQ(dlg->GetMessage(), "Select Horizon Peaks Map Output File...");
+                if (path.empty())
+                    return int(wxID_CANCEL);
+                dlg->SetPath(path);
+                return int(wxID_OK);
+            });
+        };
+        wxTEST_DIALOG(Click(frame->executeButton), Choose(csvPath), peaksChoice(c.sameAs), peaksChoice(c.thenPeaks));
+        EXPECT_EQ(asked, 2);
+        EXPECT_TRUE(TestLog().HasError(wxString::Format(refusal, c.sameAs), "MainFrame::OnOK")) << TestLog().Dump();
+        EXPECT_EQ(frame->csvFile, csvPath);
+        EXPECT_EQ(frame->peaksFile, c.thenPeaks);
+        ASSERT_TRUE(WaitForRun(frame));
+
+        // The horizon is in the CSV file, and the peaks in theirs.
+        const CsvFile csv(csvPath);
+        EXPECT_TRUE(csv.HasBOM());
+        EXPECT_EQ(csv.Points().size(), 361u);
+        if (!c.thenPeaks.empty())
+        {
+            MapList peaks;
+            ASSERT_TRUE(peaks.LoadFile(c.thenPeaks)) << TestLog().Dump();
+            EXPECT_GT(peaks.size(), 100u);
+        }
+        frame->Destroy();
+        Pump(20);
+    }
 }
 
 TEST_F(HorizonRunTest, ExecuteRefusesInputsThatCannotRunAndAsksNothing)
@@ -466,6 +521,56 @@ TEST_F(HorizonRunTest, MissingTilesAreListedAndTheAnswerDecides)
     }
 }
 
+TEST_F(HorizonRunTest, TilesThatCannotBeReadAreNamedBeforeTheRunAndInItsClosingMessage)
+{
+    TempDir srtm;
+    WriteFlatTile(srtm);
+    // Two tiles of the scan circle are there but are no tiles: one cut
+    // short, one empty.
+    srtm.Write("S34E152.hgt", std::string(1000000, '\0'));
+    srtm.Write("S33E151.hgt", "");
+    const char* const damaged =
+        "S33E151.hgt: 0 bytes, which is neither a 3\" tile (2884802 bytes) nor a 1\" tile (25934402 bytes)\n"
+        "S34E152.hgt: 1000000 bytes, which is neither a 3\" tile (2884802 bytes) nor a 1\" tile (25934402 bytes)\n";
+    const wxString question = wxString("Missing HGT files:\n\n"
+                                       "S33E150.hgt, S33E152.hgt, S34E150.hgt, S35E150.hgt, S35E151.hgt, S35E152.hgt"
+                                       "\n\nHGT files that cannot be read:\n\n") +
+                              damaged +
+                              "\n Click Proceed to take all these tiles as sea level.\n Click Cancel to stop and "
+                              "mend the files.";
+    for (const int answer : {int(wxID_CANCEL), int(wxID_OK)})
+    {
+        MainFrame* frame = NewFrame(DEM_SRTM);
+        SetPathField(frame, frame->srtmText, srtm.Path());
+        frame->scanEndText->ChangeValue("60"); // a circle over nine tiles
+        const wxString csvPath = out.File(wxString::Format("damaged%d.csv", answer));
+        wxString asked;
+        wxTEST_DIALOG(Click(frame->executeButton), Choose(csvPath), MessageAnswer([&](wxMessageDialog* dlg) {
+                          asked = dlg->GetMessage();
+                          return answer;
+                      }));
+        EXPECT_EQ(asked, question);
+        if (answer == wxID_CANCEL)
+        {
+            EXPECT_EQ(frame->progressDialog, nullptr);
+            Pump(50);
+            EXPECT_FALSE(wxFileName::FileExists(csvPath));
+            continue;
+        }
+        // Proceed: they are sea level, as the missing ones are, and the
+        // closing message of the completed run names them.
+        ASSERT_TRUE(WaitForRun(frame));
+        EXPECT_TRUE(TestLog().Errors().empty()) << TestLog().Dump();
+        const std::vector<wxString> messages = TestLog().Texts(wxLOG_Message);
+        ASSERT_EQ(messages.size(), 1u) << TestLog().Dump();
+        EXPECT_TRUE(messages[0].StartsWith(wxString("Calculations Completed.\n"
+                                                     "SRTM tiles taken as sea level because they cannot be read:\n") +
+                                           damaged + "Total elapsed time: "))
+            << messages[0];
+        EXPECT_EQ(CsvFile(csvPath).Points().size(), 361u);
+    }
+}
+
 TEST_F(HorizonRunTest, AScanCircleAcrossTheAntimeridianListsTheTilesOnBothSides)
 {
     TempDir srtm;
@@ -609,8 +714,37 @@ TEST_F(HorizonRunTest, TheClosingMessageBecomesLogEntriesAndStatusText)
         SendMenu(frame, MainFrame::ID_WORKER_MESSAGE);
         EXPECT_EQ(TestLog().Texts(wxLOG_Message), c.plain) << c.message;
         EXPECT_EQ(TestLog().Errors(), c.errors) << c.message;
+        EXPECT_TRUE(TestLog().Texts(wxLOG_Warning).empty()) << c.message;
         EXPECT_EQ(StatusTexts(), (std::vector<wxString>{"", c.status})) << c.message;
         EXPECT_TRUE(frame->workerMessage.empty());
+    }
+
+    // A run that reported only warnings has completed: its head is a plain
+    // message and its lines are warnings. (A run without a head of its own
+    // ended in errors, whatever it logged.)
+    struct WarnedCase
+    {
+        const char* message;
+        std::vector<wxString> plain, warnings, errors;
+        const char* status;
+    };
+    const WarnedCase warned[] = {
+        {"Calculations Completed.\nTotal elapsed time:  1.0 seconds.\n\n10:00:00: Warning: W1\n",
+         {"Calculations Completed.\nTotal elapsed time:  1.0 seconds."}, {"10:00:00: Warning: W1"}, {},
+         "Calculations Completed.\nTotal elapsed time:  1.0 seconds."},
+        {"\n\nW1\n", {}, {}, {"W1", "Errors during processing."}, "Errors during processing."},
+    };
+    for (const WarnedCase& c : warned)
+    {
+        TestLog().Clear();
+        frame->workerMessage = c.message;
+        frame->workerWarningsOnly = true;
+        SendMenu(frame, MainFrame::ID_WORKER_MESSAGE);
+        EXPECT_EQ(TestLog().Texts(wxLOG_Message), c.plain) << c.message;
+        EXPECT_EQ(TestLog().Texts(wxLOG_Warning), c.warnings) << c.message;
+        EXPECT_EQ(TestLog().Errors(), c.errors) << c.message;
+        EXPECT_EQ(StatusTexts(), (std::vector<wxString>{"", c.status})) << c.message;
+        EXPECT_FALSE(frame->workerWarningsOnly) << "cleared with the message";
     }
 
     // While a run is shown, nothing but the cleared status bar.

@@ -11,6 +11,7 @@
 #include <functional>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 
@@ -311,8 +312,32 @@ TEST_F(PathProfileTest, AFolderWithAnyCharactersReachesTheLibraryAsItsOwnBytes)
     ASSERT_TRUE(profile.libraryLinked);
     EXPECT_TRUE(profile.LoadDEM(folder)) << TestLog().Dump();
     EXPECT_EQ(profile.GetAltitude(-33.5, 151.5, DEM_TALISKA), 432.0);
-    EXPECT_EQ(profile.GetAltitude(-33.45, 151.5, DEM_TALISKA), 0.0);           // a hole in the file
-    EXPECT_EQ(profile.GetAltitude(-33.6, 151.5, DEM_TALISKA), ALT_OUT_OF_MAP); // beyond its end
+    EXPECT_EQ(profile.GetAltitude(-33.45, 151.5, DEM_TALISKA), 0.0); // a hole in the file
+    EXPECT_EQ(profile.GetAltitude(-44.0, 155.2, DEM_TALISKA), 0.0);  // the far corner
+    EXPECT_TRUE(TestLog().Errors().empty()) << TestLog().Dump();
+}
+
+TEST_F(PathProfileTest, TheRealLibraryRefusesAGridFileShorterThanTheWholeGrid)
+{
+    TempDir data;
+    const wxString path = data.File("TALISKA.BIN");
+    WriteTaliska(path, -33.5, 151.5, 432);
+    ASSERT_EQ(truncate(path.fn_str(), static_cast<off_t>(kTaliskaGridBytes - 1)), 0);
+    PathProfile profile;
+    ASSERT_TRUE(profile.libraryLinked);
+    EXPECT_FALSE(profile.LoadDEM(data.Path()));
+    EXPECT_FALSE(profile.taliskaOpen);
+    EXPECT_EQ(profile.demType, DEM_TALISKA);
+    EXPECT_EQ(profile.GetAltitude(-33.5, 151.5, DEM_TALISKA), ALT_NO_DATA);
+    const std::vector<wxString> expected = {"Error Initialising DEM File.\n" + path};
+    EXPECT_EQ(TestLog().Errors(), expected);
+    EXPECT_TRUE(TestLog().HasError(expected[0], "PathProfile::LoadDEM"));
+
+    // Made whole again, the same file opens.
+    TestLog().Clear();
+    ASSERT_EQ(truncate(path.fn_str(), static_cast<off_t>(kTaliskaGridBytes)), 0);
+    EXPECT_TRUE(profile.LoadDEM(data.Path()));
+    EXPECT_EQ(profile.GetAltitude(-33.5, 151.5, DEM_TALISKA), 432.0);
     EXPECT_TRUE(TestLog().Errors().empty()) << TestLog().Dump();
 }
 

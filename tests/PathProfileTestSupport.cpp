@@ -88,12 +88,11 @@ TileSample Flat(int height)
 
 void WriteTaliska(const wxString& path, double lat, double lon, int height)
 {
-    const long rowBytes = 34724;
     const long row = static_cast<long>((-9.8 - lat) / 0.0025);
     const long col = static_cast<long>((lon - 111.8) / 0.0025);
     const int fd = open(path.fn_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(fd, 0) << path;
-    ASSERT_EQ(ftruncate(fd, static_cast<off_t>((row + 3) * rowBytes)), 0);
+    ASSERT_EQ(ftruncate(fd, static_cast<off_t>(kTaliskaGridBytes)), 0);
     std::string samples;
     for (int i = 0; i < 5; ++i)
     {
@@ -101,7 +100,8 @@ void WriteTaliska(const wxString& path, double lat, double lon, int height)
         samples += static_cast<char>(height & 0xFF);
     }
     for (long r = row - 2; r <= row + 2; ++r)
-        ASSERT_EQ(pwrite(fd, samples.data(), samples.size(), static_cast<off_t>(r * rowBytes + 2 * (col - 2))),
+        ASSERT_EQ(pwrite(fd, samples.data(), samples.size(),
+                         static_cast<off_t>(r * kTaliskaRowBytes + 2 * (col - 2))),
                   static_cast<ssize_t>(samples.size()));
     ASSERT_EQ(close(fd), 0);
 }

@@ -4,6 +4,7 @@
 #pragma once
 #include "TestSupport.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -43,9 +44,15 @@ std::string TileBytes(int n, const TileSample& sample);
 TileSample Flat(int height);
 
 // ---- Taliska ----
-// Writes a sparse TALISKA.BIN at `path`, long enough for the samples around
-// (lat, lon): the 5 x 5 samples there hold `height`, everything else reads
-// as 0 m.
+// The grid file's layout: rows of 17,362 two-byte samples, and the length
+// of the whole grid (13,761 rows, 477,836,964 bytes), below which the
+// Quildorn library opens no file.
+const uint64_t kTaliskaRowBytes = 34724;
+const uint64_t kTaliskaGridBytes = 13761 * kTaliskaRowBytes;
+
+// Writes a sparse TALISKA.BIN of the whole grid's length at `path` (it takes
+// next to no disk space): the 5 x 5 samples around (lat, lon) hold `height`,
+// everything else reads as 0 m.
 void WriteTaliska(const wxString& path, double lat, double lon, int height);
 
 // ---- test libraries ----

@@ -1,6 +1,7 @@
 #include "Platform.h"
 #include "TestSupport.h"
 
+#include <unistd.h>
 #include <wx/filename.h>
 
 TEST(Platform, FindsFilesInAnyLetterCase)
@@ -20,4 +21,44 @@ TEST(Platform, FindsFilesInAnyLetterCase)
 TEST(Platform, ProgramFolderIsTheExecutablesFolder)
 {
     EXPECT_TRUE(wxFileName::FileExists(ProgramFolder() + "/ostrabel_tests"));
+}
+
+TEST(Platform, SameFileSeesThroughHowAPathIsWritten)
+{
+    TempDir dir;
+    ASSERT_TRUE(wxFileName::Mkdir(dir.File("out")));
+    ASSERT_EQ(symlink(dir.File("out").fn_str().data(), dir.File("linked").fn_str().data()), 0);
+    // A link to a file that does not exist yet (the horizon CSV before the
+    // run writes it), and one to a file that does.
+    ASSERT_EQ(symlink("same.csv", dir.File("out/alias.csv").fn_str().data()), 0);
+    dir.Write("out/old.csv", "x");
+    ASSERT_EQ(symlink(dir.File("out/old.csv").fn_str().data(), dir.File("old-link.csv").fn_str().data()), 0);
+    ASSERT_EQ(chdir(dir.File("out").fn_str()), 0);
+
+    const wxString csv = dir.File("out/same.csv");
+    struct Case
+    {
+        wxString a, b;
+        bool same;
+    };
+    const Case cases[] = {
+        {csv, csv, true},
+        {csv, "same.csv", true},                       // relative to the working folder
+        {csv, "./sub/../same.csv", true},              // "." and ".."
+        {csv, dir.File("out/./same.csv"), true},
+        {csv, dir.File("linked/same.csv"), true},      // through a linked folder
+        {csv, dir.File("linked/alias.csv"), true},     // a link to the file
+        {dir.File("out/old.csv"), dir.File("old-link.csv"), true},
+        {csv, dir.File("out/same.maplist"), false},
+        {csv, dir.File("out/Same.csv"), false},        // names differ in case
+        {csv, dir.File("same.csv"), false},            // another folder
+        {dir.File("out/old.csv"), csv, false},         // one exists, the other not
+        {csv, "", false},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(SameFile(c.a, c.b), c.same) << c.a << " | " << c.b;
+        EXPECT_EQ(SameFile(c.b, c.a), c.same) << c.b << " | " << c.a;
+    }
+    ASSERT_EQ(chdir("/"), 0);
 }

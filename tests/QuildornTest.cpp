@@ -1,5 +1,6 @@
 // The Quildorn library as the program meets it: loaded at run time from the
 // program folder, entry points found by name, grid files made here.
+#include "PathProfileTestSupport.h"
 #include "TestSupport.h"
 #include "quildorn/Quildorn.h"
 
@@ -25,8 +26,6 @@ namespace
 {
 
 const char* const kLibraryPath = OSTRABEL_BIN_DIR "/libQUILDORN.so";
-const uint64_t kRowBytes = 34724;
-const uint64_t kFullSize = 477836964;  // 13,761 rows
 const double kOut = -7777.0;
 
 struct Library
@@ -77,7 +76,7 @@ struct Sample
 
 uint64_t SampleOffset(long row, long col)
 {
-    return kRowBytes * static_cast<uint64_t>(row) + 2 * static_cast<uint64_t>(col);
+    return kTaliskaRowBytes * static_cast<uint64_t>(row) + 2 * static_cast<uint64_t>(col);
 }
 
 // A grid file of `size` bytes, zero (a hole) except for the given samples,
@@ -357,7 +356,7 @@ TEST_F(QuildornTest, GetHeightReadsTheSampleThatCoversThePosition)
     samples.push_back({2, 2, 0xFF38});
     samples.push_back({2, 3, 0x012C});
     std::string path = root + "/TALISKA.BIN";
-    MakeGrid(path, kFullSize, samples);
+    MakeGrid(path, kTaliskaGridBytes, samples);
     ASSERT_EQ(Initialise(path), 1);
 
     for (const Case& c : cases)
@@ -370,38 +369,20 @@ TEST_F(QuildornTest, GetHeightReadsTheSampleThatCoversThePosition)
     EXPECT_EQ(Height(111.81, -9.805), 300.0);
 }
 
-TEST_F(QuildornTest, ShortFileAnswersOutsideBeyondItsEnd)
+TEST_F(QuildornTest, CompleteGridIsReadToItsLastSample)
 {
-    struct Case
+    // The last sample that the window reads (row 13,760, column 17,360)
+    // lies just before the last column of a complete grid, which no position
+    // reads. A longer file opens as well and reads the same.
+    for (uint64_t size : {kTaliskaGridBytes, kTaliskaGridBytes + 1})
     {
-        uint64_t size;
-        double lon, lat;
-        bool readable;
-    };
-    // The last sample lies at 477,836,960; the one before it at ...958.
-    const Case cases[] = {
-        {kRowBytes * 100, 155.2025, -9.8 - 0.0025 * 99, true},  // row 99, last column
-        {kRowBytes * 100, 111.8, -9.8 - 0.0025 * 100, false},   // row 100
-        {kRowBytes * 100, 130.0, -30.0, false},
-        {kRowBytes * 100, 155.2025, -44.2, false},
-        {kFullSize - 2, 155.2025, -44.2, true},
-        {kFullSize - 3, 155.2025, -44.2, false},  // one byte of the sample missing
-        {kFullSize - 3, 155.2, -44.2, true},
-        {1, 111.8, -9.8, false},
-    };
-    int n = 0;
-    for (const Case& c : cases)
-    {
-        std::string path = root + "/short" + std::to_string(n++) + ".bin";
-        long row = std::lround((-9.8 - c.lat) * 400);
-        long col = std::lround((c.lon - 111.8) * 400) - 1;
-        std::vector<Sample> samples;
-        if (c.readable)
-            samples.push_back({row, col, 1234});
-        MakeGrid(path, c.size, samples);
-        ASSERT_EQ(Initialise(path), 1) << c.size;
-        EXPECT_EQ(Height(c.lon, c.lat), c.readable ? 1234.0 : kOut)
-            << "size " << c.size << " at (" << c.lon << ", " << c.lat << ")";
+        std::string path = root + "/grid" + std::to_string(size) + ".bin";
+        MakeGrid(path, size, {{13760, 17360, 0x8001}, {13760, 17359, 0x7FFE}, {13760, 17361, 999}});
+        ASSERT_EQ(Initialise(path), 1) << size;
+        EXPECT_EQ(Height(155.2025, -44.2), -32767.0) << size;
+        EXPECT_EQ(Height(155.2, -44.2), 32766.0) << size;
+        EXPECT_EQ(Height(std::nextafter(155.2025, 200.0), -44.2), kOut) << size;
+        EXPECT_EQ(Height(155.2025, std::nextafter(-44.2, -90.0)), kOut) << size;
     }
 }
 
@@ -411,13 +392,25 @@ TEST_F(QuildornTest, ShortFileAnswersOutsideBeyondItsEnd)
 TEST_F(QuildornTest, OpenFailuresLeaveNothingOpen)
 {
     std::string good = root + "/TALISKA.BIN";
-    MakeGrid(good, kRowBytes * 10, {{5, 5, 42}});
-    std::string empty = root + "/empty.bin";
-    MakeGrid(empty, 0, {});
+    MakeGrid(good, kTaliskaGridBytes, {{5, 5, 42}});
     std::string folder = root + "/folder.bin";
     ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    std::vector<std::string> badFiles = {root + "/missing.bin", folder};
+    // Files shorter than the whole grid are not the grid, from an empty one
+    // to one a byte short, even when they hold every sample the window reads
+    // (2 bytes short) or all but the low byte of the last (3 bytes short).
+    // Those long enough hold the good file's sample.
+    for (uint64_t size : {uint64_t(0), uint64_t(1), 100 * kTaliskaRowBytes, kTaliskaGridBytes - 3,
+                          kTaliskaGridBytes - 2, kTaliskaGridBytes - 1})
+    {
+        badFiles.push_back(root + "/short" + std::to_string(size) + ".bin");
+        std::vector<Sample> samples;
+        if (size >= SampleOffset(5, 5) + 2)
+            samples.push_back({5, 5, 42});
+        MakeGrid(badFiles.back(), size, samples);
+    }
 
-    for (const std::string& bad : {root + "/missing.bin", empty, folder})
+    for (const std::string& bad : badFiles)
     {
         // Whatever was open is closed; a failed open leaves nothing open.
         ASSERT_EQ(Initialise(good), 1);
@@ -438,8 +431,8 @@ TEST_F(QuildornTest, SecondOpenReplacesTheFirstAndCloseReleasesIt)
 {
     std::string first = root + "/first.bin";
     std::string second = root + "/second.bin";
-    MakeGrid(first, kRowBytes * 10, {{5, 5, 11}});
-    MakeGrid(second, kRowBytes * 10, {{5, 5, 22}});
+    MakeGrid(first, kTaliskaGridBytes, {{5, 5, 11}});
+    MakeGrid(second, kTaliskaGridBytes, {{5, 5, 22}});
 
     ASSERT_EQ(Initialise(first), 1);
     EXPECT_EQ(Height(111.815, -9.8125), 11.0);
@@ -463,7 +456,7 @@ TEST_F(QuildornTest, PathIsUsedAsTheFileSystemsBytes)
     std::string folder = root + "/H\xC3\xB6he \xC3\x98rsted";
     ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
     std::string path = folder + "/TALISKA.BIN";
-    MakeGrid(path, kRowBytes * 10, {{5, 5, 77}});
+    MakeGrid(path, kTaliskaGridBytes, {{5, 5, 77}});
     ASSERT_EQ(Initialise(path), 1);
     EXPECT_EQ(Height(111.815, -9.8125), 77.0);
 }
@@ -494,7 +487,7 @@ TEST_P(SectorRingTest, MeansOfTheCellsWithHeights)
 {
     const SplitGrid g = GetParam();
     std::string grid = root + "/TALISKA.BIN";
-    MakeGrid(grid, kFullSize,
+    MakeGrid(grid, kTaliskaGridBytes,
              Block(kSiteRow - 40, kSiteRow + 40, kSiteCol - 40, kSiteCol + 40,
                    [&](long, long c) { return c > kSiteCol ? g.east : g.west; }));
     std::string out = root + "/out";
@@ -571,7 +564,7 @@ TEST_F(QuildornTest, CellsOnTheAxesThroughTheSite)
     for (const Case& c : cases)
     {
         std::string grid = root + "/TALISKA.BIN";
-        MakeGrid(grid, kFullSize,
+        MakeGrid(grid, kTaliskaGridBytes,
                  Block(kSiteRow - 40, kSiteRow + 40, kSiteCol - 40, kSiteCol + 40,
                        [&](long r, long col) {
                            return (c.column ? col == kSiteCol + 1 : r == kSiteRow) ? 250 : -9999;
@@ -601,7 +594,7 @@ TEST_F(QuildornTest, SiteNearTheGridSeesOnlyTheCellsInsideIt)
     // North-west of the grid's corner: only south-eastern sector-rings at
     // more than about 1.13 degrees reach cells with heights.
     std::string grid = root + "/TALISKA.BIN";
-    MakeGrid(grid, kFullSize, {});
+    MakeGrid(grid, kTaliskaGridBytes, {});
     {
         InFolder in(root);
         ASSERT_EQ(SiteHeights(3, 111.0, -9.0, grid), 1);
@@ -623,7 +616,7 @@ TEST_F(QuildornTest, SiteNearTheGridSeesOnlyTheCellsInsideIt)
 TEST_F(QuildornTest, SiteFarFromTheGridWritesOnlyItsOwnLine)
 {
     std::string grid = root + "/TALISKA.BIN";
-    MakeGrid(grid, kRowBytes * 10, {});
+    MakeGrid(grid, kTaliskaGridBytes, {});
     InFolder in(root);
     struct Case
     {
@@ -657,8 +650,8 @@ TEST_F(QuildornTest, SiteHeightsLeaveTheHostsFileOpen)
 {
     std::string hostFile = root + "/host.bin";
     std::string other = root + "/other.bin";
-    MakeGrid(hostFile, kRowBytes * 10, {{5, 5, 11}});
-    MakeGrid(other, kRowBytes * 10, {{0, 0, 55}});
+    MakeGrid(hostFile, kTaliskaGridBytes, {{5, 5, 11}});
+    MakeGrid(other, kTaliskaGridBytes, {{0, 0, 55}});
     ASSERT_EQ(Initialise(hostFile), 1);
     InFolder in(root);
 
@@ -683,7 +676,7 @@ TEST_F(QuildornTest, SiteHeightsWriteNumbersWithAFullStop)
     locale_t before = uselocale(german);
     std::snprintf(check, sizeof check, "%.1f", 1.5);
     std::string grid = root + "/TALISKA.BIN";
-    MakeGrid(grid, kRowBytes * 10, {});
+    MakeGrid(grid, kTaliskaGridBytes, {});
     int result;
     {
         InFolder in(root);
@@ -713,9 +706,13 @@ TEST_F(QuildornTest, SiteHeightsWithoutTheGridFile)
         std::string path;
         std::string message;
     };
+    // A grid file one byte short of the whole grid is not opened either.
+    std::string shortGrid = root + "/short.bin";
+    MakeGrid(shortGrid, kTaliskaGridBytes - 1, {});
     const Case cases[] = {
         {root + "/missing.bin", "Failed to open file: " + root + "/missing.bin\n"},
         {longPath, ("Failed to open file: " + longPath).substr(0, 251) + "\n"},
+        {shortGrid, "Failed to open file: " + shortGrid + "\n"},
     };
     for (const Case& c : cases)
     {
@@ -729,7 +726,7 @@ TEST_F(QuildornTest, SiteHeightsWithoutTheGridFile)
 TEST_F(QuildornTest, SiteHeightsWhenTheOutputFileCannotBeOpened)
 {
     std::string grid = root + "/TALISKA.BIN";
-    MakeGrid(grid, kRowBytes * 10, {});
+    MakeGrid(grid, kTaliskaGridBytes, {});
     std::string out = root + "/out";
     ASSERT_EQ(mkdir(out.c_str(), 0755), 0);
     ASSERT_EQ(mkdir((out + "/segment.dat").c_str(), 0755), 0);
@@ -746,7 +743,7 @@ TEST_F(QuildornTest, SiteHeightsInAFolderWithoutWriteAccess)
     if (geteuid() == 0)
         GTEST_SKIP() << "the superuser writes into any folder";
     std::string grid = root + "/TALISKA.BIN";
-    MakeGrid(grid, kRowBytes * 10, {});
+    MakeGrid(grid, kTaliskaGridBytes, {});
     std::string out = root + "/locked";
     ASSERT_EQ(mkdir(out.c_str(), 0555), 0);
     {
@@ -763,7 +760,7 @@ TEST_F(QuildornTest, SiteHeightsWhenWritingFails)
     if (access("/dev/full", W_OK) != 0)
         GTEST_SKIP() << "no /dev/full";
     std::string grid = root + "/TALISKA.BIN";
-    MakeGrid(grid, kFullSize, {});
+    MakeGrid(grid, kTaliskaGridBytes, {});
     InFolder in(root);
     struct Case
     {

@@ -400,8 +400,9 @@ TEST_F(SiteEntryTest, CheckDEMAsksWithTheAltitudeOfEachSource)
     const wxString taliskaVoid = TaliskaFolder("taliskavoid", "TALISKA.BIN", lat, lon, -32768);
     const wxString tiles = TileFolder("tiles", "S34E151.hgt", 87);
     const wxString voids = TileFolder("voids", "S34E151.hgt", -32768);
-    const wxString contours =
-        dir.Write("contours.maplist", "W\n-33.4,151.4,120\n-33.6,151.6,123.6\n\n-33.45,151.55,80\n");
+    const wxString damaged = dir.File("damaged");
+    wxFileName::Mkdir(damaged);
+    ASSERT_TRUE(WriteBytes(damaged + "/S34E151.hgt", std::string(1000000, '\0')));
 
     struct Case
     {
@@ -432,6 +433,10 @@ TEST_F(SiteEntryTest, CheckDEMAsksWithTheAltitudeOfEachSource)
         {"SRTM missing tile", DEM_SRTM, tiles, -35.5, wxID_OK,
          "SRTM .hgt DEM Files reports coordinates \"OUT OF MAP\".\n(missing: S36E151.hgt)\n", 0, nullptr},
         {"SRTM void", DEM_SRTM, voids, lat, wxID_OK, "SRTM .hgt DEM Files reports no altitude for these coordinates.\n",
+         0, nullptr},
+        {"SRTM tile that cannot be read", DEM_SRTM, damaged, lat, wxID_OK,
+         "SRTM .hgt DEM Files cannot read the tile of these coordinates:\n"
+         "S34E151.hgt: 1000000 bytes, which is neither a 3\" tile (2884802 bytes) nor a 1\" tile (25934402 bytes)\n",
          0, nullptr},
         {"SRTM folder that does not exist", DEM_SRTM, dir.File("gone"), lat, wxID_OK, nullptr, 5, nullptr},
         {"ITU-R after SRTM", DEM_ITUR, "", lat, wxID_OK, "ITU-R Rec. P.1511-2 (2019) reports altitude 250m.", 250,
@@ -495,6 +500,57 @@ TEST_F(SiteEntryTest, CheckDEMAsksWithTheAltitudeOfEachSource)
         f->demType = DEM_ITUR;
         Press(f->checkDEMButton);
         EXPECT_EQ(cancel.shown.size(), 1u) << "no second question";
+    }
+    ForgetTopoGrid();
+}
+
+TEST_F(SiteEntryTest, CheckDEMReadsTheSiteAsExecuteDoes)
+{
+    MainFrame* f = NewFrame();
+    LoadTopoGrid([](int, int) { return 250; });
+    struct Case
+    {
+        const char* what;
+        const char* latText;
+        const char* lonText;
+        const char* error; // nullptr: the altitude is offered
+    };
+    // After each refused case a good one shows that nothing of the refused
+    // position was kept.
+    const Case cases[] = {
+        {"a good site", "-33.5", "151.5", nullptr},
+        {"latitude emptied", "", "151.5", "Error: Latitude is not a number."},
+        {"latitude only a sign", "-", "151.5", "Error: Latitude is not a number."},
+        {"longitude not a number", "-33.5", "east", "Error: Longitude is not a number."},
+        {"latitude beyond the pole", "-95", "151.5", "Error: Latitude must lie between -90 and 90 degrees."},
+        {"longitude beyond a full turn", "-33.5", "360.5", "Error: Longitude must lie between -360 and 360 degrees."},
+        {"the pole, a full turn", "-90", "360", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        TestLog().Clear();
+        f->demType = DEM_ITUR;
+        f->latText->ChangeValue(c.latText);
+        f->lonText->ChangeValue(c.lonText);
+        // Only the site is read: another field that is not a number does
+        // not matter here.
+        f->altText->ChangeValue("unknown");
+        DialogRecorder recorder([](wxDialog*, const ShownDialog&) { return int(wxID_CANCEL); });
+        Press(f->checkDEMButton);
+        if (c.error)
+        {
+            EXPECT_TRUE(recorder.shown.empty()) << c.what;
+            EXPECT_EQ(TestLog().Errors(), std::vector<wxString>{c.error}) << c.what;
+            EXPECT_TRUE(TestLog().HasError(c.error, "MainFrame::OnDEMButton")) << c.what;
+        }
+        else
+        {
+            ASSERT_EQ(recorder.shown.size(), 1u) << c.what;
+            EXPECT_EQ(recorder.shown[0].message, wxString("ITU-R Rec. P.1511-2 (2019) reports altitude 250m.") +
+                                                     kNewAltitudeOffer)
+                << c.what;
+            EXPECT_TRUE(TestLog().Errors().empty()) << c.what << TestLog().Dump();
+        }
     }
     ForgetTopoGrid();
 }
@@ -598,14 +654,30 @@ TEST_F(SiteEntryTest, AMGTakesThePositionAndOffersAnEstimate)
     LoadTopoGrid([](int, int) { return 250; });
     const wxString taliska = TaliskaFolder("taliska", "TALISKA.BIN", kAmgLat, kAmgLon, 321);
     const wxString tiles = TileFolder("tiles", "S34E151.hgt", 87);
+    const wxString voids = TileFolder("voids", "S38E144.hgt", -32768);
+    const wxString damaged = dir.File("damaged");
+    wxFileName::Mkdir(damaged);
+    ASSERT_TRUE(WriteBytes(damaged + "/S38E144.hgt", std::string(1000000, '\0')));
+    // A source without a height for the site says so as Check DEM does, and
+    // the altitude is 0.
+    const wxString seaLevel = "The altitude is set to 0 metres.\n\nDo you want to use this altitude?\n";
+    const wxString outOfTaliska = "Dunrell Taliska reports coordinates \"OUT OF MAP\".\n" + seaLevel;
+    const wxString srtmMissing =
+        "SRTM .hgt DEM Files reports coordinates \"OUT OF MAP\".\n(missing: S38E144.hgt)\n" + seaLevel;
+    const wxString srtmVoid = "SRTM .hgt DEM Files reports no altitude for these coordinates.\n" + seaLevel;
+    const wxString srtmDamaged =
+        "SRTM .hgt DEM Files cannot read the tile of these coordinates:\n"
+        "S38E144.hgt: 1000000 bytes, which is neither a 3\" tile (2884802 bytes) nor a 1\" tile (25934402 bytes)\n" +
+        seaLevel;
     struct Case
     {
         const char* what;
         int type;
         wxString folder;
         int answer;
-        const char* question;
+        wxString question;
         double altAfter;
+        const char* northing = "5796489.8"; // the worked example
     };
     const Case cases[] = {
         {"ITU-R", DEM_ITUR, "", wxID_YES,
@@ -619,10 +691,11 @@ TEST_F(SiteEntryTest, AMGTakesThePositionAndOffersAnEstimate)
          250},
         {"Taliska", DEM_TALISKA, taliska, wxID_YES,
          "The estimated altitude from Dunrell Taliska is 321 metres.\n\nDo you want to use this altitude?\n", 321},
-        {"SRTM without the tile", DEM_SRTM, tiles, wxID_YES,
-         "The estimated altitude from SRTM .hgt DEM Files is 0 metres.\n(missing: S38E144.hgt)\n\n"
-         "Do you want to use this altitude?\n",
-         0},
+        // 5,000,000 m north in zone 55 lies south of 45 S.
+        {"Taliska south of its grid", DEM_TALISKA, taliska, wxID_YES, outOfTaliska, 0, "5000000"},
+        {"SRTM without the tile", DEM_SRTM, tiles, wxID_YES, srtmMissing, 0},
+        {"SRTM void", DEM_SRTM, voids, wxID_YES, srtmVoid, 0},
+        {"SRTM tile that cannot be read", DEM_SRTM, damaged, wxID_YES, srtmDamaged, 0},
         {"Taliska not set", DEM_TALISKA, "", wxID_YES,
          "No source can estimate the altitude: Dunrell Taliska could not be used.\n"
          "The altitude is set to 0 metres.\n\nDo you want to use this altitude?\n",
@@ -655,7 +728,7 @@ TEST_F(SiteEntryTest, AMGTakesThePositionAndOffersAnEstimate)
                     field->SelectAll();
                     EXPECT_TRUE(TypeText(field, field == amg->zoneText      ? "55"
                                                : field == amg->eastingText ? "273741.3"
-                                                                           : "5796489.8"));
+                                                                           : c.northing));
                 }
                 EXPECT_TRUE(Click(amg->okButton));
             });
@@ -670,8 +743,11 @@ TEST_F(SiteEntryTest, AMGTakesThePositionAndOffersAnEstimate)
         EXPECT_EQ(q.title, "Altitude Estimate") << c.what;
         EXPECT_EQ(q.message, c.question) << c.what;
         EXPECT_TRUE(q.style & wxYES_NO);
-        EXPECT_NEAR(f->lat, kAmgLat, 2e-7);
-        EXPECT_NEAR(f->lon, kAmgLon, 2e-7);
+        if (wxString(c.northing) == "5796489.8")
+        {
+            EXPECT_NEAR(f->lat, kAmgLat, 2e-7);
+            EXPECT_NEAR(f->lon, kAmgLon, 2e-7);
+        }
         EXPECT_EQ(f->latText->GetValue(), wxString::Format("%.6f", f->lat));
         EXPECT_EQ(f->siteAlt, c.altAfter) << c.what;
         EXPECT_EQ(f->siteName, "");

@@ -571,6 +571,58 @@ TEST_F(WorkerThreadTest, AFileThatCannotBeWrittenIsNamedFirst)
     }
 }
 
+TEST_F(WorkerThreadTest, AWarningOfTheWriterLeavesTheRunCompletedAndAFailureStillCounts)
+{
+    const wxString noFolder = out.File("no such folder");
+    const char* const warning =
+        ": Warning: GeoJSON cannot differentiate altitude above sea level (AMSL) versus altitude above ground.";
+    struct Case
+    {
+        const char* what;
+        wxString csv, peaks;
+        bool completed;  // the head is "Calculations Completed."
+        bool warned;     // the writer's warning is among the lines
+        bool onlyWarned; // and the lines are warnings only
+    };
+    const Case cases[] = {
+        {"maplist peaks", CsvPath(), out.File("peaks.maplist"), true, false, true},
+        {"GeoJSON peaks", CsvPath(), out.File("peaks.geojson"), true, true, true},
+        {"GeoJSON peaks, CSV not written", noFolder + "/out.csv", out.File("peaks.json"), false, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        WorkerThread* job = NewJob();
+        job->csvFile = c.csv;
+        job->peaksFile = c.peaks;
+        const wxString message = Run(job);
+        EXPECT_EQ(message.StartsWith("Calculations Completed.\n"), c.completed) << c.what << ": " << message;
+        EXPECT_EQ(message.find(warning) != wxString::npos, c.warned) << c.what << ": " << message;
+        EXPECT_EQ(message.find("Error: Warning:"), wxString::npos) << c.what << ": " << message;
+        wxCriticalSectionLocker lock(frame->messageLock);
+        EXPECT_EQ(frame->workerWarningsOnly, c.onlyWarned) << c.what;
+    }
+}
+
+TEST_F(WorkerThreadTest, ATileFoundUnreadableDuringTheRunIsNamedInItsClosingMessage)
+{
+    // Nobody looked at the folder before the run (as after a tile changed
+    // since the question): the run reports the tile and why.
+    tiles.Write("S34E151.hgt", std::string(1000000, '\0'));
+    WorkerThread* job = NewJob();
+    const wxString message = Run(job);
+    EXPECT_TRUE(message.StartsWith("Calculations Completed.\n"
+                                   "SRTM tiles taken as sea level because they cannot be read:\n"
+                                   "S34E151.hgt: 1000000 bytes, which is neither a 3\" tile (2884802 bytes) nor a 1\" "
+                                   "tile (25934402 bytes)\nTotal elapsed time: "))
+        << message;
+    const size_t lines = message.find("\n\n");
+    ASSERT_NE(lines, wxString::npos) << message;
+    EXPECT_NE(message.find("Error: Unsupported HGT file size: " + tiles.File("S34E151.hgt"), lines), wxString::npos)
+        << message;
+    wxCriticalSectionLocker lock(frame->messageLock);
+    EXPECT_FALSE(frame->workerWarningsOnly);
+}
+
 TEST_F(WorkerThreadTest, SlowStepsAreNotifiedAndEveryStepIsTimed)
 {
     const wxString obstructions = out.Write("obstructions.txt", "P\n" + PointAt(90, 1.0, 200, "Tower"));
