@@ -106,6 +106,24 @@ struct CsvFile
     std::vector<std::string> lines;
 };
 
+// A job of `frame` that looks from the test site (kGround, kAntenna) over
+// 0.05 to kEndKm into `csvFile`, with the frame's profile. The caller makes
+// the source ready and fills in the rest.
+inline WorkerThread* NewSiteJob(MainFrame* frame, int demType, const wxString& csvFile)
+{
+    WorkerThread* job = new WorkerThread(frame);
+    job->demType = demType;
+    job->pathProfile = &frame->pathProfile;
+    job->lat = kLat;
+    job->lon = kLon;
+    job->siteAlt = kGround;
+    job->antennaHeight = kAntenna;
+    job->startKm = 0.05;
+    job->endKm = kEndKm;
+    job->csvFile = csvFile;
+    return job;
+}
+
 // Waits (without handling events) until `done` holds, at most `ms`.
 inline bool WaitUntil(const std::function<bool()>& done, long ms = 60000)
 {

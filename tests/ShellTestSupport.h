@@ -4,6 +4,8 @@
 // pages, the preferences folder of the test run, and dialogs run for real
 // under a guard.
 #pragma once
+#include "AMGEntryDlg.h"
+#include "GtkInput.h"
 #include "MainApp.h"
 #include "MainFrame.h"
 #include "TestSupport.h"
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <dlfcn.h>
 #include <functional>
+#include <memory>
 #include <vector>
 #include <wx/app.h>
 #include <wx/dialog.h>
@@ -391,6 +394,18 @@ private:
     Later act;
     ModalGuard guard;
 };
+
+// Fills the AMG entry dialog with the worked example (zone 55, 273741.3 m E,
+// 5796489.8 m N) and presses its OK button, once the dialog runs.
+inline std::unique_ptr<DialogDriver> EnterAMGExample(AMGEntryDlg* amg)
+{
+    return std::make_unique<DialogDriver>(amg, [amg] {
+        amg->zoneText->ChangeValue("55");
+        amg->eastingText->ChangeValue("273741.3");
+        amg->northingText->ChangeValue("5796489.8");
+        EXPECT_TRUE(Click(amg->okButton));
+    });
+}
 
 // Runs `dialog` modally for real, driven by `action` (see DialogDriver).
 // Returns the dialog's result.

@@ -769,12 +769,7 @@ TEST_F(SiteEntryTest, AMGTakesThePositionAndOffersAnEstimate)
                 question = shown.message;
                 return int(wxID_YES);
             }
-            enter = std::make_unique<DialogDriver>(amg, [amg] {
-                amg->zoneText->ChangeValue("55");
-                amg->eastingText->ChangeValue("273741.3");
-                amg->northingText->ChangeValue("5796489.8");
-                EXPECT_TRUE(Click(amg->okButton));
-            });
+            enter = EnterAMGExample(amg);
             return int(wxID_NONE);
         });
         Press(f->amgButton);

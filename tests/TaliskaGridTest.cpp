@@ -96,17 +96,8 @@ TEST_F(TaliskaGridTest, AHorizonRunEndsWithTheErrorAndSavesNothing)
     const wxString csvPath = out.File("horizon.csv");
     const wxString peaksPath = out.File("peaks.kml");
     // The job is a detached thread: it deletes itself when it ends.
-    WorkerThread* job = new WorkerThread(frame);
-    job->demType = DEM_TALISKA;
+    WorkerThread* job = NewSiteJob(frame, DEM_TALISKA, csvPath);
     job->taliskaFolder = taliska.Path();
-    job->pathProfile = &frame->pathProfile;
-    job->lat = kLat;
-    job->lon = kLon;
-    job->siteAlt = kGround;
-    job->antennaHeight = kAntenna;
-    job->startKm = 0.05;
-    job->endKm = kEndKm;
-    job->csvFile = csvPath;
     job->peaksFile = peaksPath;
 
     frame->SetWorkerRunning(true);
@@ -149,12 +140,7 @@ TEST_F(TaliskaGridTest, AMGReportsTheFileAndEstimatesNothingFromIt)
         if (!amg)
             return int(wxID_YES);
         // A position of zone 55 inside the grid's window.
-        enter = std::make_unique<DialogDriver>(amg, [amg] {
-            amg->zoneText->ChangeValue("55");
-            amg->eastingText->ChangeValue("273741.3");
-            amg->northingText->ChangeValue("5796489.8");
-            EXPECT_TRUE(Click(amg->okButton));
-        });
+        enter = EnterAMGExample(amg);
         return int(wxID_NONE);
     });
     Press(frame->amgButton);

@@ -99,18 +99,8 @@ protected:
     // A job on the flat SRTM tiles around the test site, writing out.csv.
     WorkerThread* NewJob()
     {
-        WorkerThread* job = new WorkerThread(frame);
-        job->demType = DEM_SRTM;
-        job->pathProfile = &frame->pathProfile;
         frame->pathProfile.SetHGTPath(tiles.Path());
-        job->lat = kLat;
-        job->lon = kLon;
-        job->siteAlt = kGround;
-        job->antennaHeight = kAntenna;
-        job->startKm = 0.05;
-        job->endKm = kEndKm;
-        job->csvFile = CsvPath();
-        return job;
+        return NewSiteJob(frame, DEM_SRTM, CsvPath());
     }
     wxString CsvPath() const { return out.File("out.csv"); }
 
