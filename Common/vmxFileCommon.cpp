@@ -161,6 +161,14 @@ wxString AnyCaseWildcard(const wxString& wildcard)
     return wxJoin(out, '|', 0);
 }
 
+// The folder that a chooser hands back: the folder of the file chosen. The
+// dialog's own folder is no guide: GTK leaves it where the dialog started
+// when the user types a path into another folder.
+wxString ChosenFolder(const wxString& path)
+{
+    return GetFolder(path);
+}
+
 // The path the file dialog was closed with. GTK reports the path only once
 // the dialog has been on screen; a dialog answered without being shown (as
 // by the test hooks) still knows the folder and name it was given.
@@ -238,6 +246,40 @@ wxString CheckFolder(wxString folder)
 }
 
 // ---------------------------------------------------------------------------
+// Write check
+
+namespace
+{
+// Why a file may not be written: the message, with the path as its one
+// argument; null when it may be written.
+const char* WriteRefusal(const wxFileName& file)
+{
+    if (!file.IsOk())
+        return "Error - invalid filename:\n%s\n";
+    // A name without folder lies in the working folder.
+    wxString folder = file.GetPath(wxPATH_GET_VOLUME);
+    if (folder.empty())
+        folder = ".";
+    if (!wxFileName::DirExists(folder))
+        return "Error - folder does not exist:\n%s\n";
+    // A file can be created in a folder that may be written and entered.
+    if (access(folder.fn_str(), W_OK | X_OK) != 0)
+        return "Error - no write permission on this folder:\n%s\n";
+    if (file.Exists() && access(file.GetFullPath().fn_str(), W_OK) != 0)
+        return "Error - File is in use, or you do not have write permission:\n%s\n";
+    return nullptr;
+}
+} // namespace
+
+bool CanWriteFile(wxFileName file)
+{
+    const char* refusal = WriteRefusal(file);
+    if (refusal)
+        LOG_ERROR("vmFileCommon::CanWriteFile", refusal, file.GetFullPath());
+    return !refusal;
+}
+
+// ---------------------------------------------------------------------------
 // Choosers
 
 int ChooseInFile(wxWindow* parent, wxString& folder, wxString wildcard, wxString& fileName,
@@ -261,8 +303,10 @@ int ChooseInFile(wxWindow* parent, wxString& folder, wxString wildcard, wxString
     {
         fileName = DialogPath(dlg);
         extension = GetExtension(fileName).Lower();
-        folder = dlg.GetDirectory();
-        return fileName.empty() ? wxID_CANCEL : wxID_OK;
+        if (fileName.empty())
+            return wxID_CANCEL;
+        folder = ChosenFolder(fileName);
+        return wxID_OK;
     }
     fileName.clear();
     extension.clear();
@@ -314,8 +358,14 @@ int ChooseOutFile(wxWindow* parent, wxString& folder, wxString wildcard, wxStrin
             answer = AskOverwrite(parent, fileName);
         if (answer == wxID_NO)
         {
-            // Declined: the dialog comes back in the folder the user was in.
-            folder = dlg.GetDirectory();
+            // Declined: the same dialog comes back with the declined file's
+            // folder (or what is left of it) and name. The caller's folder
+            // follows the file when it could have been written; saying no
+            // is no error, so nothing is logged.
+            dlg.SetDirectory(CheckFolder(ChosenFolder(fileName)));
+            dlg.SetFilename(GetFullName(fileName));
+            if (!WriteRefusal(wxFileName(fileName)))
+                folder = ChosenFolder(fileName);
             continue;
         }
         if (answer == wxID_DUPLICATE)
@@ -334,7 +384,7 @@ int ChooseOutFile(wxWindow* parent, wxString& folder, wxString wildcard, wxStrin
         if (!CanWriteFile(wxFileName(fileName)))
             result = wxID_CANCEL;
         if (result == wxID_OK)
-            folder = dlg.GetDirectory();
+            folder = ChosenFolder(fileName);
     } while (answer == wxID_NO);
     return result;
 }
@@ -392,41 +442,6 @@ bool MakeNumberedFileName(wxFileName& file)
         }
     }
     return false;
-}
-
-// ---------------------------------------------------------------------------
-// Write check
-
-bool CanWriteFile(wxFileName file)
-{
-    const wxString path = file.GetFullPath();
-    if (!file.IsOk())
-    {
-        LOG_ERROR("vmFileCommon::CanWriteFile", "Error - invalid filename:\n%s\n", path);
-        return false;
-    }
-    // A name without folder lies in the working folder.
-    wxString folder = file.GetPath(wxPATH_GET_VOLUME);
-    if (folder.empty())
-        folder = ".";
-    if (!wxFileName::DirExists(folder))
-    {
-        LOG_ERROR("vmFileCommon::CanWriteFile", "Error - folder does not exist:\n%s\n", path);
-        return false;
-    }
-    // A file can be created in a folder that may be written and entered.
-    if (access(folder.fn_str(), W_OK | X_OK) != 0)
-    {
-        LOG_ERROR("vmFileCommon::CanWriteFile", "Error - no write permission on this folder:\n%s\n", path);
-        return false;
-    }
-    if (file.Exists() && access(path.fn_str(), W_OK) != 0)
-    {
-        LOG_ERROR("vmFileCommon::CanWriteFile", "Error - File is in use, or you do not have write permission:\n%s\n",
-                  path);
-        return false;
-    }
-    return true;
 }
 
 // ---------------------------------------------------------------------------

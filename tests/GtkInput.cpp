@@ -333,3 +333,81 @@ bool PressCloseBox(wxTopLevelWindow* window)
     Gtk().windowClose(window->GetHandle());
     return true;
 }
+
+namespace
+{
+// The GTK calls of the readiness checks, looked up once.
+struct StateCalls
+{
+    void* (*windowFocus)(void*);
+    void* (*windowDefault)(void*);
+    int (*widgetMapped)(void*);
+    int (*widgetSensitive)(void*);
+    unsigned (*widgetState)(void*);
+    unsigned long (*entryType)();
+    void* (*windowCursor)(void*);
+    bool ok = false;
+
+    StateCalls()
+    {
+        ok = Calls::Find(windowFocus, "gtk_window_get_focus") &&
+             Calls::Find(windowDefault, "gtk_window_get_default_widget") &&
+             Calls::Find(widgetMapped, "gtk_widget_get_mapped") &&
+             Calls::Find(widgetSensitive, "gtk_widget_is_sensitive") &&
+             Calls::Find(widgetState, "gtk_widget_get_state_flags") && Calls::Find(entryType, "gtk_entry_get_type") &&
+             Calls::Find(windowCursor, "gdk_window_get_cursor");
+    }
+};
+
+const StateCalls& GtkState()
+{
+    static const StateCalls calls;
+    return calls;
+}
+
+// The GTK window of the top-level window of `window`, when it is on screen.
+void* MappedTop(wxWindow* window)
+{
+    wxWindow* top = window ? wxGetTopLevelParent(window) : nullptr;
+    if (!GtkInputAvailable() || !GtkState().ok || !top || !top->GetHandle() || !TopGdkWindow(top))
+        return nullptr;
+    return GtkState().widgetMapped(top->GetHandle()) ? top->GetHandle() : nullptr;
+}
+
+void* DefaultButton(wxWindow* window)
+{
+    void* top = MappedTop(window);
+    return top ? GtkState().windowDefault(top) : nullptr;
+}
+} // namespace
+
+bool KeysReachAControl(wxWindow* window)
+{
+    void* top = MappedTop(window);
+    return top && GtkState().windowFocus(top);
+}
+
+bool FocusIsTextEntry(wxWindow* window)
+{
+    void* top = MappedTop(window);
+    void* focus = top ? GtkState().windowFocus(top) : nullptr;
+    return focus && Gtk().instanceIsA(focus, GtkState().entryType());
+}
+
+bool DefaultButtonEnabled(wxWindow* window)
+{
+    void* button = DefaultButton(window);
+    return button && GtkState().widgetSensitive(button);
+}
+
+bool DefaultButtonHeld(wxWindow* window)
+{
+    const unsigned kActive = 1 << 0; // GTK_STATE_FLAG_ACTIVE
+    void* button = DefaultButton(window);
+    return button && (GtkState().widgetState(button) & kActive);
+}
+
+bool ShowsBusyCursor(wxWindow* window)
+{
+    return MappedTop(window) && GtkState().windowCursor(TopGdkWindow(window));
+}

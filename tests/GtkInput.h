@@ -73,3 +73,23 @@ bool ClickMenuTitle(wxFrame* frame);
 
 // What the window's close box does: GTK's close request.
 bool PressCloseBox(wxTopLevelWindow* window);
+
+// What GTK reports of the top-level window of `window`, for steps that wait
+// until the window is ready for the next key. All false while the window is
+// not on screen.
+//
+// One of its controls has the focus: keys sent now reach it.
+bool KeysReachAControl(wxWindow* window);
+// The focused control is a text entry: what is typed goes into it.
+bool FocusIsTextEntry(wxWindow* window);
+// Its default button, the one that Enter in a text entry presses, may be
+// pressed (GTK's file choosers enable it only once they have taken in the
+// name typed).
+bool DefaultButtonEnabled(wxWindow* window);
+// The default button shows held down: Enter is pressing it. GTK clicks it
+// when it lets go a moment later, unless a grab of another window (such as
+// a completion popup) makes it let go without a click.
+bool DefaultButtonHeld(wxWindow* window);
+// The window shows a cursor of its own, as GTK's file choosers show the busy
+// cursor while they look up or load a folder.
+bool ShowsBusyCursor(wxWindow* window);

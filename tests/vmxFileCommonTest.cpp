@@ -1,10 +1,14 @@
 // Shared file services: path routines, the write check, the text routines of
 // the text formats, and the choosers with the overwrite question, driven
-// through the dialog test hooks on the virtual display.
+// through the dialog test hooks on the virtual display, and the real GTK
+// choosers answered with keys as a user answers them.
 #include "DialogAnswer.h"
+#include "GtkInput.h"
+#include "ShellTestSupport.h"
 #include "TestSupport.h"
 #include "vmxFileCommon.h"
 
+#include <algorithm>
 #include <climits>
 #include <dlfcn.h>
 #include <fstream>
@@ -39,27 +43,50 @@ void Touch(const wxString& path)
 }
 
 
-// What the GTK folder chooser behind a wxDirDialog will show: its current
-// folder and whether it offers to create folders. GTK settles the folder
-// once the main loop has run.
+// What the GTK chooser behind a file or folder dialog shows: its current
+// folder, the name in its name field (save choosers) and whether it offers
+// to create folders.
 struct GtkChooserState
 {
     bool known = false;
     wxString folder;
+    wxString name;
     bool createFolders = true;
 };
 
-GtkChooserState ReadGtkChooser(wxWindow* dlg)
+// The chooser's state as it stands; not known while GTK has not settled its
+// folder.
+GtkChooserState GtkChooserNow(wxWindow* dlg)
 {
-    using GetFolderFn = char* (*)(void*);
+    using GetTextFn = char* (*)(void*);
     using GetBoolFn = int (*)(void*);
     using FreeFn = void (*)(void*);
     GtkChooserState state;
-    auto getFolder = reinterpret_cast<GetFolderFn>(dlsym(RTLD_DEFAULT, "gtk_file_chooser_get_current_folder"));
+    auto getFolder = reinterpret_cast<GetTextFn>(dlsym(RTLD_DEFAULT, "gtk_file_chooser_get_current_folder"));
+    auto getName = reinterpret_cast<GetTextFn>(dlsym(RTLD_DEFAULT, "gtk_file_chooser_get_current_name"));
+    auto getAction = reinterpret_cast<GetBoolFn>(dlsym(RTLD_DEFAULT, "gtk_file_chooser_get_action"));
     auto getCreate = reinterpret_cast<GetBoolFn>(dlsym(RTLD_DEFAULT, "gtk_file_chooser_get_create_folders"));
     auto gFree = reinterpret_cast<FreeFn>(dlsym(RTLD_DEFAULT, "g_free"));
-    if (!getFolder || !getCreate || !gFree || !dlg->GetHandle())
+    if (!getFolder || !getName || !getAction || !getCreate || !gFree || !dlg->GetHandle())
         return state;
+    const auto take = [gFree](char* text) {
+        wxString result = text ? wxString::FromUTF8(text) : wxString();
+        gFree(text);
+        return result;
+    };
+    state.folder = take(getFolder(dlg->GetHandle()));
+    const int kSave = 1; // GTK_FILE_CHOOSER_ACTION_SAVE
+    if (getAction(dlg->GetHandle()) == kSave)
+        state.name = take(getName(dlg->GetHandle()));
+    state.known = !state.folder.empty();
+    state.createFolders = getCreate(dlg->GetHandle()) != 0;
+    return state;
+}
+
+// The chooser's state once GTK has settled its folder, which it does once
+// the main loop has run.
+GtkChooserState ReadGtkChooser(wxWindow* dlg)
+{
     // Running the main loop also delivers the late folder loads of the file
     // dialogs of earlier tests, which were destroyed without ever being shown;
     // GTK complains about those on standard error. They are not ours to see.
@@ -72,21 +99,16 @@ GtkChooserState ReadGtkChooser(wxWindow* dlg)
     unsigned handler = 0;
     if (setHandler && removeHandler)
         handler = setHandler("Gtk", kCritical, [](const char*, int, const char*, void*) {}, nullptr);
-    for (int i = 0; i < 20 && state.folder.empty(); ++i)
+    GtkChooserState state;
+    for (int i = 0; i < 20 && !state.known; ++i)
     {
         wxTheApp->Yield(true);
-        if (char* f = getFolder(dlg->GetHandle()))
-        {
-            state.folder = wxString::FromUTF8(f);
-            gFree(f);
-        }
-        else
+        state = GtkChooserNow(dlg);
+        if (!state.known)
             wxMilliSleep(10);
     }
     if (handler)
         removeHandler("Gtk", handler);
-    state.known = !state.folder.empty();
-    state.createFolders = getCreate(dlg->GetHandle()) != 0;
     return state;
 }
 
@@ -796,6 +818,47 @@ TEST_F(FileCommonTest, ChooseOutFileDontSaveOfAReadOnlyFileLogsNothing)
     EXPECT_TRUE(TestLog().Errors().empty()) << TestLog().Dump();
 }
 
+TEST_F(FileCommonTest, ChooseOutFileDontSaveThenCancelKeepsTheFolderOnlyOfAWritableFile)
+{
+    const struct
+    {
+        const char* what;
+        bool folderGone;
+    } cases[] = {
+        {"a writable file: the folder follows it", false},
+        {"its folder gone before the check: the folder stays", true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TestLog().Clear();
+        TempDir tmp;
+        const wxString start = tmp.File("start"), other = tmp.File("other");
+        ASSERT_TRUE(wxFileName::Mkdir(start));
+        ASSERT_TRUE(wxFileName::Mkdir(other));
+        const wxString existing = tmp.Write("other/site.csv", "old");
+        wxString folder = start, fileName, extension, againFolder, againName;
+        int result = 0;
+        wxTEST_DIALOG(result = ChooseOutFile(nullptr, folder, "*.csv", fileName, extension, "", true),
+                      wxExpectModal<wxFileDialog>(existing), MessageAnswer([&](wxMessageDialog*) {
+                          if (c.folderGone)
+                              wxFileName::Rmdir(other, wxPATH_RMDIR_RECURSIVE);
+                          return wxID_NO;
+                      }),
+                      FileDialogAnswer([&](wxFileDialog* dlg) {
+                          againFolder = dlg->GetDirectory();
+                          againName = dlg->GetFilename();
+                          return wxID_CANCEL;
+                      }));
+        EXPECT_EQ(result, wxID_CANCEL);
+        EXPECT_EQ(folder.utf8_string(), (c.folderGone ? start : other).utf8_string());
+        EXPECT_EQ(againFolder.utf8_string(), (c.folderGone ? tmp.Path() : other).utf8_string())
+            << "the declined file's folder, or what is left of it";
+        EXPECT_EQ(againName, "site.csv");
+        EXPECT_TRUE(TestLog().Errors().empty()) << TestLog().Dump();
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Folder chooser
 
@@ -858,4 +921,253 @@ TEST_F(FileCommonTest, ChooseDirOkWithoutAFolderKeepsTheFolder)
                   DirDialogAnswer([](wxDirDialog*) { return wxID_OK; }));
     EXPECT_EQ(result, wxID_CANCEL);
     EXPECT_EQ(folder, tmp.Path());
+}
+
+// ---------------------------------------------------------------------------
+// The real choosers, answered with keys
+
+namespace
+{
+// One thing the user does in a chooser: `act`, once the chooser is `ready`
+// for it; a step that repeats is done each time the chooser is ready for it
+// again, until the chooser closes.
+struct UserStep
+{
+    std::function<bool(wxDialog*)> ready;
+    std::function<void(wxDialog*)> act;
+    bool repeats = false;
+};
+using UserSteps = std::vector<UserStep>;
+
+void PressEnter(wxDialog* dlg)
+{
+    EXPECT_TRUE(SendKey(dlg, GdkKey::Return));
+}
+
+// The chooser is ready for Enter: it has settled in its folder (GTK knows
+// the folder and no longer shows the busy cursor of its look-up and load;
+// Enter pressed before may be lost), the name typed is in a text entry, and
+// the chooser has taken it in (until then GTK leaves its default button
+// disabled, and Enter does nothing).
+bool ReadyForEnter(wxDialog* dlg)
+{
+    return FocusIsTextEntry(dlg) && DefaultButtonEnabled(dlg) && !ShowsBusyCursor(dlg) && GtkChooserNow(dlg).known;
+}
+
+// Enter, and Enter again whenever the chooser is still open with nothing
+// under way (its button no longer held, no busy cursor): GTK can drop an
+// Enter, as when the popup of its name completion opens for a moment while
+// the button is held; the user then presses Enter again.
+const UserStep kEnter{ReadyForEnter, PressEnter};
+const UserStep kEnterAgain{[](wxDialog* dlg) { return ReadyForEnter(dlg) && !DefaultButtonHeld(dlg); }, PressEnter,
+                           true};
+
+// Ctrl+L, the path, Enter: a path typed into the location field of an open
+// or folder chooser.
+UserSteps TypeLocation(const wxString& path)
+{
+    return {{KeysReachAControl, [](wxDialog* dlg) { EXPECT_TRUE(SendKey(dlg, 'l', GdkKey::Control)); }},
+            {FocusIsTextEntry, [path](wxDialog* dlg) { EXPECT_TRUE(TypeText(dlg, path)); }},
+            kEnter,
+            kEnterAgain};
+}
+
+// The path over all of the name field of a save chooser, Enter.
+UserSteps TypeName(const wxString& path)
+{
+    return {{FocusIsTextEntry,
+             [path](wxDialog* dlg) {
+                 EXPECT_TRUE(SendKey(dlg, 'a', GdkKey::Control));
+                 EXPECT_TRUE(TypeText(dlg, path));
+             }},
+            kEnter,
+            kEnterAgain};
+}
+
+// Looks at what the chooser shows once it is ready for Enter, and presses
+// Enter as it stands.
+UserSteps LookAndEnter(GtkChooserState& seen)
+{
+    return {{ReadyForEnter,
+             [&seen](wxDialog* dlg) {
+                 seen = GtkChooserNow(dlg);
+                 PressEnter(dlg);
+             }},
+            kEnterAgain};
+}
+
+// Runs a chooser for real and answers it as a user does: each time a file
+// or folder chooser is shown, the next of `showings` is done in it, step by
+// step inside its own modal loop; each question (a message box) gets the
+// next of `answers` through the hook, unseen. A chooser still open 20 s
+// after it was shown is ended as a failure.
+class TypedUser : public wxModalDialogHook
+{
+public:
+    TypedUser(std::vector<UserSteps> showings, std::vector<int> answers = {})
+        : showings(std::move(showings)), answers(std::move(answers)),
+          letRun([this](wxDialog* dlg) { return dlg == chooser; })
+    {
+    }
+
+    // The chooser's result; every step and answer was used.
+    int Run(const std::function<int()>& choose)
+    {
+        Register();
+        const int result = choose();
+        Unregister();
+        EXPECT_EQ(nextShowing, showings.size()) << "choosers shown";
+        EXPECT_EQ(nextAnswer, answers.size()) << "questions asked";
+        return result;
+    }
+
+    std::vector<wxString> questions; // the texts of the questions asked
+
+protected:
+    int Enter(wxDialog* dlg) override
+    {
+        if (dlg == chooser)
+        {
+            ++depth; // the file dialog's own ShowModal asks, then its base's
+            return wxID_NONE;
+        }
+        if (wxMessageDialog* question = dynamic_cast<wxMessageDialog*>(dlg))
+        {
+            questions.push_back(question->GetMessage());
+            if (nextAnswer < answers.size())
+                return answers[nextAnswer++];
+            ADD_FAILURE() << "a question too many: " << question->GetMessage().utf8_str();
+            return wxID_CANCEL;
+        }
+        if (nextShowing >= showings.size())
+        {
+            ADD_FAILURE() << "a chooser too many: " << dlg->GetTitle().utf8_str();
+            return wxID_CANCEL;
+        }
+        chooser = dlg;
+        depth = 1;
+        current = showings[nextShowing++];
+        guard = std::make_unique<ModalGuard>(dlg);
+        // The timer runs the steps; it is stopped when the chooser closes.
+        steps = std::make_unique<WhenReady>(
+            [this, dlg] {
+                if (!current.empty() && dlg->IsModal() && current.front().ready(dlg))
+                {
+                    const UserStep step = current.front();
+                    if (!step.repeats)
+                        current.erase(current.begin());
+                    step.act(dlg);
+                }
+                return current.empty();
+            },
+            [] {});
+        return wxID_NONE; // really runs
+    }
+
+    void Exit(wxDialog* dlg) override
+    {
+        if (dlg != chooser || --depth > 0)
+            return;
+        const size_t left = std::count_if(current.begin(), current.end(), [](const UserStep& s) { return !s.repeats; });
+        EXPECT_EQ(left, 0u) << "the chooser ended before all steps were done";
+        // No timer outlives the showing.
+        steps.reset();
+        guard.reset();
+        chooser = nullptr;
+    }
+
+private:
+    std::vector<UserSteps> showings;
+    size_t nextShowing = 0;
+    std::vector<int> answers;
+    size_t nextAnswer = 0;
+    wxDialog* chooser = nullptr; // the chooser on screen
+    int depth = 0;
+    UserSteps current; // what is left to do in it
+    std::unique_ptr<ModalGuard> guard;
+    std::unique_ptr<WhenReady> steps;
+    RealModalDialogs letRun;
+};
+} // namespace
+
+TEST_F(FileCommonTest, TypedPathsHandBackTheFolderOfTheChosenFile)
+{
+    if (!GtkInputAvailable())
+        GTEST_SKIP() << "no GTK input";
+    TempDir tmp;
+    const wxString start = tmp.File("start"), other = tmp.File("other");
+    ASSERT_TRUE(wxFileName::Mkdir(start));
+    ASSERT_TRUE(wxFileName::Mkdir(other + "/tiles", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    const wxString sites = tmp.Write("other/Sites.KML", "<kml/>");
+    enum Chooser
+    {
+        In,
+        Out,
+        Dir
+    };
+    const struct
+    {
+        const char* what;
+        Chooser chooser;
+        UserSteps user;
+        wxString file, extension, folder;
+    } cases[] = {
+        {"open: Ctrl+L, a path in another folder", In, TypeLocation(sites), sites, "kml", other},
+        {"open: Ctrl+L, a path from the start folder", In, TypeLocation("../other/Sites.KML"), sites, "kml", other},
+        {"save: a path in another folder", Out, TypeName(other + "/horizon.csv"), other + "/horizon.csv", "csv",
+         other},
+        {"save: a path from the start folder, the filter's extension added", Out, TypeName("../other/horizon"),
+         other + "/horizon.csv", "csv", other},
+        {"save: a name alone stays in the start folder", Out, TypeName("peaks.csv"), start + "/peaks.csv", "csv",
+         start},
+        {"folder: Ctrl+L, a path", Dir, TypeLocation(other + "/tiles"), "", "", other + "/tiles"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TestLog().Clear();
+        wxString folder = start, fileName, extension;
+        TypedUser user({c.user});
+        const int result = user.Run([&] {
+            switch (c.chooser)
+            {
+            case In:
+                return ChooseInFile(nullptr, folder, "KML (*.kml)|*.kml", fileName, extension, "");
+            case Out:
+                return ChooseOutFile(nullptr, folder, "CSV files (*.csv)|*.csv", fileName, extension, "", true);
+            default:
+                return ChooseDir(nullptr, folder, "SRTM folder", true);
+            }
+        });
+        EXPECT_EQ(result, wxID_OK);
+        EXPECT_EQ(fileName.utf8_string(), c.file.utf8_string());
+        EXPECT_EQ(extension.utf8_string(), c.extension.utf8_string());
+        EXPECT_EQ(folder.utf8_string(), c.folder.utf8_string());
+        EXPECT_TRUE(TestLog().Errors().empty()) << TestLog().Dump();
+    }
+    EXPECT_FALSE(wxFileExists(other + "/horizon.csv")) << "the chooser only names the file";
+}
+
+TEST_F(FileCommonTest, DontSaveShowsTheSaveChooserAgainWithTheTypedFolderAndName)
+{
+    if (!GtkInputAvailable())
+        GTEST_SKIP() << "no GTK input";
+    TempDir tmp;
+    const wxString start = tmp.File("start"), other = tmp.File("other");
+    ASSERT_TRUE(wxFileName::Mkdir(start));
+    ASSERT_TRUE(wxFileName::Mkdir(other));
+    const wxString existing = tmp.Write("other/site.csv", "old");
+    wxString folder = start, fileName, extension;
+    GtkChooserState again;
+    TypedUser user({TypeName(existing), LookAndEnter(again)}, {wxID_NO, wxID_YES});
+    const int result = user.Run([&] { return ChooseOutFile(nullptr, folder, "*.csv", fileName, extension, "", true); });
+    EXPECT_EQ(result, wxID_OK);
+    EXPECT_EQ(again.folder.utf8_string(), other.utf8_string());
+    EXPECT_EQ(again.name.utf8_string(), "site.csv");
+    EXPECT_EQ(fileName.utf8_string(), existing.utf8_string());
+    EXPECT_EQ(folder.utf8_string(), other.utf8_string());
+    ASSERT_EQ(user.questions.size(), 2u);
+    EXPECT_EQ(user.questions[0], user.questions[1]) << "the same file asked about twice";
+    EXPECT_TRUE(user.questions[1].Contains(existing)) << user.questions[1];
+    EXPECT_EQ(ReadBytes(existing), "old");
 }
