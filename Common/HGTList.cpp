@@ -62,6 +62,14 @@ HGTList::Clock::time_point HGTList::Clock::now() noexcept
         std::chrono::steady_clock::now().time_since_epoch()));
 }
 
+wxString UnreadableTileLines(const std::vector<UnreadableTile>& tiles)
+{
+    wxString lines;
+    for (const UnreadableTile& tile : tiles)
+        lines += tile.name + ": " + tile.reason + "\n";
+    return lines;
+}
+
 HGTList::~HGTList()
 {
     Clear();

@@ -35,6 +35,9 @@ struct UnreadableTile
     wxString reason; // why it cannot be used (wxHGTFile::CheckFile's texts)
 };
 
+// The tiles one per line: the name, a colon and why ("S34E151.hgt: ...\n").
+wxString UnreadableTileLines(const std::vector<UnreadableTile>& tiles);
+
 class HGTList
 {
 public:

@@ -154,16 +154,20 @@ bool PathProfile::SetHGTPath(wxString folder)
 
 wxArrayString PathProfile::GetMissingHGTFiles(double latMin, double latMax, double lonMin, double lonMax)
 {
-    if (!(latMax > latMin && lonMax > lonMin) || hgtList.folder.empty() ||
-        !wxFileName::DirExists(hgtList.folder) || hgtList.folderError)
+    if (!(latMax > latMin && lonMax > lonMin) || !TileFolderUsable())
         return wxArrayString();
     return hgtList.GetMissingFiles(latMin, latMax, lonMin, lonMax);
+}
+
+bool PathProfile::TileFolderUsable()
+{
+    return !hgtList.folder.empty() && wxFileName::DirExists(hgtList.folder) && !hgtList.folderError;
 }
 
 std::vector<UnreadableTile> PathProfile::GetUnreadableHGTFiles(double latMin, double latMax, double lonMin,
                                                                double lonMax)
 {
-    if (hgtList.folder.empty() || !wxFileName::DirExists(hgtList.folder) || hgtList.folderError)
+    if (!TileFolderUsable())
         return {};
     return hgtList.GetUnreadableFiles(latMin, latMax, lonMin, lonMax);
 }

@@ -102,6 +102,9 @@ public:
     QuildornCloseDEMFunc closeDEMFunc;
 
 private:
+    // The tile folder is set, exists and was not found unusable by the last
+    // lookup: the folder that the tile lists look in.
+    bool TileFolderUsable();
     // The altitude in a source that is ready (so an open Taliska file, a
     // loaded ITU-R grid), without testing it again.
     double LookUp(double lat, double lon, int type);

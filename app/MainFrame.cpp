@@ -721,8 +721,8 @@ wxString MainFrame::NoHeightReport(const wxString& name, int type, double altitu
     {
         const wxString unreadable = pathProfile.hgtList.UnreadableReason(lat, lon);
         if (!unreadable.empty())
-            return name + " cannot read the tile of these coordinates:\n" + HGTList::GetTileName(lat, lon) +
-                   ".hgt: " + unreadable + "\n";
+            return name + " cannot read the tile of these coordinates:\n" +
+                   UnreadableTileLines({{HGTList::GetTileName(lat, lon) + ".hgt", unreadable}});
     }
     wxString report = name + " reports coordinates \"OUT OF MAP\".\n";
     if (type == DEM_SRTM)
@@ -1253,10 +1253,8 @@ int MainFrame::ConfirmMissingHGT()
                     "missing files.";
     else
     {
-        question += "HGT files that cannot be read:\n\n";
-        for (const UnreadableTile& tile : unreadable)
-            question += tile.name + ": " + tile.reason + "\n";
-        question += "\n Click Proceed to take all these tiles as sea level.\n Click Cancel to stop and mend the "
+        question += "HGT files that cannot be read:\n\n" + UnreadableTileLines(unreadable) +
+                    "\n Click Proceed to take all these tiles as sea level.\n Click Cancel to stop and mend the "
                     "files.";
     }
     wxMessageDialog dialog(this, question, "Please confirm", wxOK | wxCANCEL | wxHELP | wxICON_WARNING);

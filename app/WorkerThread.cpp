@@ -118,16 +118,12 @@ void JobLog::DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecor
     if (level <= wxLOG_Error && msg.StartsWith("Warning:", &warning))
     {
         // The buffer writes the level in front: "Warning: " once.
-        level = wxLOG_Warning;
         warning.Trim(false);
-        ++warnings;
-        wxLogBuffer::DoLogRecord(level, warning, info);
+        wxLogBuffer::DoLogRecord(wxLOG_Warning, warning, info);
         return;
     }
     if (level <= wxLOG_Error)
         ++failures;
-    else if (level == wxLOG_Warning)
-        ++warnings;
     wxLogBuffer::DoLogRecord(level, msg, info);
 }
 
@@ -410,10 +406,7 @@ wxString WorkerThread::SeaLevelTilesNote()
     const std::vector<UnreadableTile> tiles = pathProfile->hgtList.UnreadableTilesUsed();
     if (tiles.empty())
         return wxString();
-    wxString note = "SRTM tiles taken as sea level because they cannot be read:\n";
-    for (const UnreadableTile& tile : tiles)
-        note += tile.name + ": " + tile.reason + "\n";
-    return note;
+    return "SRTM tiles taken as sea level because they cannot be read:\n" + UnreadableTileLines(tiles);
 }
 
 int WorkerThread::AddDEMHorizon(HorizonList* horizon)

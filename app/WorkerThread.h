@@ -27,7 +27,6 @@ class JobLog : public wxLogBuffer
 {
 public:
     int failures = 0;
-    int warnings = 0;
 
     // Never shown by itself (the framework flushes a thread's log target
     // when it is replaced): the closing message carries the text.
