@@ -74,8 +74,8 @@ AMGEntryDlg::AMGEntryDlg(wxWindow* parent, wxWindowID, const wxString& title)
 
     // ---- validators ----
     zoneText->SetValidator(wxIntegerValidator<int>(&zone));
-    eastingText->SetValidator(wxFloatingPointValidator<double>(1, &easting, wxNUM_VAL_NO_TRAILING_ZEROES));
-    northingText->SetValidator(wxFloatingPointValidator<double>(1, &northing, wxNUM_VAL_NO_TRAILING_ZEROES));
+    eastingText->SetValidator(DecimalNumberValidator(1, &easting));
+    northingText->SetValidator(DecimalNumberValidator(1, &northing));
 
     SetSizer(topSizer);
     topSizer->SetSizeHints(this);

@@ -243,13 +243,17 @@ VincentyRay::Arc VincentyRay::Solve(double distanceKm, double& lat2, double& lon
     double L = lambda - lambdaScale *
                             (sigma + C * sinSigma *
                                          (cos2SigmaM + C * cosSigma * (-1.0 + 2.0 * cos2SigmaM * cos2SigmaM)));
-    double lon = lon1 + L * 180.0 / kPi;
-    if (lon <= -180.0)
-        lon += 360.0;
-    else if (lon >= 180.0)
-        lon -= 360.0;
-    lon2 = lon;
+    lon2 = FoldLongitude(lon1 + L * 180.0 / kPi);
     return Arc{sinSigma, cosSigma};
+}
+
+double FoldLongitude(double lon)
+{
+    if (lon <= -180.0)
+        return lon + 360.0;
+    if (lon >= 180.0)
+        return lon - 360.0;
+    return lon;
 }
 
 void VincentyRay::Point(double distanceKm, double& lat2, double& lon2) const

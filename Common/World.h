@@ -32,6 +32,12 @@ public:
     static void AGDToGDA94(double lat, double lon, AMGDatum datum, double& latOut, double& lonOut);
 };
 
+// A longitude folded once into the range -180 to 180, as every point that
+// VincentyDirect reaches is: a value at or below -180 gains 360, else a value
+// at or above 180 loses 360 (180 itself becomes -180). Covers any longitude
+// from -360 to 360.
+double FoldLongitude(double lon);
+
 // Vincenty's direct formula for many distances along one geodesic: the terms
 // that depend only on the start point and the azimuth are computed once, and
 // each Point runs the distance-dependent part. The results are bit for bit

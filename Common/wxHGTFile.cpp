@@ -55,8 +55,8 @@ struct TileProbe
     FILE* file = nullptr; // open for reading when kept and the checks passed
 };
 
-// The one home of the checks made before a tile is read, in the order of the
-// Part: exists, readable, size, opens. With `keepOpen` the file is left open
+// The one home of the checks made before a tile is read, in this order:
+// exists, readable, size, opens. With `keepOpen` the file is left open
 // for the read when every check passed.
 TileProbe ProbeTile(const wxString& path, bool keepOpen)
 {

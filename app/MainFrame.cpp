@@ -19,12 +19,15 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <wx/artprov.h>
+#include <wx/display.h>
 #include <wx/fileconf.h>
 #include <wx/filename.h>
 #include <wx/helpbase.h>
 #include <wx/msgdlg.h>
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
+#include <wx/statbmp.h>
 #include <wx/statbox.h>
 #include <wx/valgen.h>
 #include <wx/valnum.h>
@@ -32,20 +35,17 @@
 
 namespace
 {
-// A number field: six decimals without trailing zeros. A text that is not a
-// number leaves its own field unchanged without stopping the transfer of the
-// fields after it.
-class NumberValidator : public wxFloatingPointValidator<double>
+// A number field: six decimals without trailing zeros, a decimal comma
+// taken as the point. A text that is not a number leaves its own field
+// unchanged without stopping the transfer of the fields after it.
+class NumberValidator : public DecimalNumberValidator
 {
 public:
-    explicit NumberValidator(double* value)
-        : wxFloatingPointValidator<double>(6, value, wxNUM_VAL_NO_TRAILING_ZEROES)
-    {
-    }
+    explicit NumberValidator(double* value) : DecimalNumberValidator(6, value) {}
     wxObject* Clone() const override { return new NumberValidator(*this); }
     bool TransferFromWindow() override
     {
-        wxFloatingPointValidator<double>::TransferFromWindow();
+        DecimalNumberValidator::TransferFromWindow();
         return true;
     }
 };
@@ -657,6 +657,9 @@ void MainFrame::OnFileButton(wxCommandEvent&)
 
 wxString MainFrame::LookUpSiteAltitude(int type, double& altitude)
 {
+    // The window takes longitudes from -360 to 360; every source is asked
+    // for the point as a run's samples name it.
+    const double siteLon = FoldLongitude(lon);
     altitude = ALT_NO_DATA;
     if (type == DEM_TALISKA || type == DEM_SRTM)
     {
@@ -666,10 +669,10 @@ wxString MainFrame::LookUpSiteAltitude(int type, double& altitude)
         // A tile file there that cannot be read is found before the lookup
         // and named in the question rather than reported on its own.
         if (opened && type == DEM_SRTM)
-            pathProfile.GetUnreadableHGTFiles(lat, lat, lon, lon);
+            pathProfile.GetUnreadableHGTFiles(lat, lat, siteLon, siteLon);
         if (opened)
         {
-            altitude = pathProfile.GetAltitude(lat, lon, type);
+            altitude = pathProfile.GetAltitude(lat, siteLon, type);
             if (pathProfile.IsDEMReady(type))
                 return DEMTypeNames[type];
         }
@@ -679,7 +682,7 @@ wxString MainFrame::LookUpSiteAltitude(int type, double& altitude)
         pathProfile.Reset();
         if (pathProfile.IsDEMReady(DEM_ITUR))
         {
-            altitude = TopoGrid.GetAltitudeKm(lat, lon) * 1000.0;
+            altitude = TopoGrid.GetAltitudeKm(lat, siteLon) * 1000.0;
             return DEMTypeNames[DEM_ITUR];
         }
     }
@@ -690,6 +693,7 @@ wxString MainFrame::LookUpSiteAltitude(int type, double& altitude)
 wxString MainFrame::LookUpContourAltitude(double& altitude)
 {
     const char* const func = "MainFrame::OnDEMButton";
+    const double siteLon = FoldLongitude(lon);
     altitude = ALT_NO_DATA;
     LOG_STATUS(func, this, "Loading contour file, please wait...");
     if (statusBar)
@@ -702,7 +706,7 @@ wxString MainFrame::LookUpContourAltitude(double& altitude)
         LOG_ERROR(func, "Contour file contains no valid data.");
     else if (!contours.HasAltitude())
         LOG_ERROR(func, "Contour file contains no altitude data.");
-    else if (contours.GetNearestAltitude(lat, lon, altitude))
+    else if (contours.GetNearestAltitude(lat, siteLon, altitude))
         return DEMTypeNames[DEM_CONTOURS];
     else
         LOG_ERROR(func, "Specified location outside Contour file range.");
@@ -712,6 +716,8 @@ wxString MainFrame::LookUpContourAltitude(double& altitude)
 
 wxString MainFrame::NoHeightReport(const wxString& name, int type, double altitude)
 {
+    // The tiles are named as the lookup named them.
+    const double siteLon = FoldLongitude(lon);
     if (altitude <= ALT_NO_DATA)
         // The source has the position but no height for it (an SRTM void).
         return name + " reports no altitude for these coordinates.\n";
@@ -719,15 +725,15 @@ wxString MainFrame::NoHeightReport(const wxString& name, int type, double altitu
         return wxString();
     if (type == DEM_SRTM)
     {
-        const wxString unreadable = pathProfile.hgtList.UnreadableReason(lat, lon);
+        const wxString unreadable = pathProfile.hgtList.UnreadableReason(lat, siteLon);
         if (!unreadable.empty())
             return name + " cannot read the tile of these coordinates:\n" +
-                   UnreadableTileLines({{HGTList::GetTileName(lat, lon) + ".hgt", unreadable}});
+                   UnreadableTileLines({{HGTList::GetTileName(lat, siteLon) + ".hgt", unreadable}});
     }
     wxString report = name + " reports coordinates \"OUT OF MAP\".\n";
     if (type == DEM_SRTM)
     {
-        const wxArrayString missing = pathProfile.GetMissingHGTFiles(lat, lat + 0.1, lon, lon + 0.1);
+        const wxArrayString missing = pathProfile.GetMissingHGTFiles(lat, lat + 0.1, siteLon, siteLon + 0.1);
         if (!missing.empty())
             report += "(missing: " + missing[0] + ")\n";
     }
@@ -1032,7 +1038,7 @@ bool MainFrame::ReadNumberFields(const char* func, bool wholeRun)
         double value = 0.0;
         if (!field.used)
             continue;
-        if (!ParseNumber(field.text->GetValue(), value))
+        if (!ParseNumber(DecimalCommaToPoint(field.text->GetValue()), value))
         {
             LOG_ERROR(func, "Error: %s is not a number.", field.name);
             return false;
@@ -1216,6 +1222,108 @@ void MainFrame::StartWorker()
     progressTimer.StartOnce(kProgressTickMs);
 }
 
+namespace
+{
+// The rows that `text` takes in a text box `width` pixels wide that wraps
+// at words: each line by its own width, with room for the words that do
+// not fill a row.
+int WrappedRows(const wxWindow* box, const wxString& text, int width)
+{
+    int rows = 0;
+    for (const wxString& line : wxSplit(text, '\n', '\0'))
+    {
+        const int lineWidth = box->GetTextExtent(line).x;
+        rows += std::max(1, (lineWidth * 11 / 10 + width - 1) / width);
+    }
+    return rows;
+}
+} // namespace
+
+TileQuestionDialog::TileQuestionDialog(wxWindow* parent, const std::vector<Section>& sections,
+                                       const wxString& closing, const wxRect& area)
+    : wxDialog(parent, wxID_ANY, "Please confirm", wxDefaultPosition, wxDefaultSize,
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
+{
+    wxRect screen = area;
+    if (screen.IsEmpty())
+    {
+        const int display = wxDisplay::GetFromWindow(parent ? parent : this);
+        screen = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
+    }
+
+    wxBoxSizer* column = new wxBoxSizer(wxVERTICAL);
+    // A box as wide as about 64 characters, and never wider than the screen.
+    const int boxWidth = std::max(100, std::min(GetCharWidth() * 64, screen.width * 8 / 10 - 80));
+    const int lineHeight = GetCharHeight() + 2;
+    std::vector<int> rows;
+    for (const Section& section : sections)
+    {
+        wxString names = section.names;
+        if (!names.EndsWith("\n"))
+            names += "\n";
+        message += section.heading + "\n\n" + names + "\n";
+        names.RemoveLast();
+
+        column->Add(new wxStaticText(this, wxID_ANY, section.heading), 0, wxBOTTOM, 5);
+        wxTextCtrl* box = new wxTextCtrl(this, wxID_ANY, names, wxDefaultPosition, wxDefaultSize,
+                                         wxTE_MULTILINE | wxTE_READONLY | wxTE_WORDWRAP);
+        rows.push_back(WrappedRows(box, names, boxWidth - 30));
+        box->SetMinSize(wxSize(boxWidth, rows.back() * lineHeight + 12));
+        lists.push_back(box);
+        column->Add(box, 1, wxEXPAND | wxBOTTOM, 10);
+    }
+    message += closing;
+    wxString closingText = closing;
+    closingText.Replace("\n ", "\n");
+    column->Add(new wxStaticText(this, wxID_ANY, closingText.Trim(false)));
+
+    wxBoxSizer* body = new wxBoxSizer(wxHORIZONTAL);
+    body->Add(new wxStaticBitmap(this, wxID_ANY, wxArtProvider::GetBitmap(wxART_WARNING, wxART_MESSAGE_BOX)), 0,
+              wxRIGHT, 10);
+    body->Add(column, 1, wxEXPAND);
+
+    wxStdDialogButtonSizer* buttons = new wxStdDialogButtonSizer;
+    wxButton* proceed = new wxButton(this, wxID_OK, _("&Proceed"));
+    buttons->AddButton(proceed);
+    buttons->AddButton(new wxButton(this, wxID_CANCEL));
+    buttons->AddButton(new wxButton(this, wxID_HELP));
+    buttons->Realize();
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_HELP); }, wxID_HELP);
+
+    wxBoxSizer* top = new wxBoxSizer(wxVERTICAL);
+    top->Add(body, 1, wxEXPAND | wxALL, 10);
+    top->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
+    SetSizer(top);
+
+    // Too tall for the screen (with room for the title bar): the lists give
+    // up the height that is too much, each in proportion to its own, down to
+    // three rows each; they scroll instead.
+    const int titleBar = 2 * lineHeight + 8;
+    const int tooMuch = top->GetMinSize().y + titleBar - screen.height;
+    if (tooMuch > 0)
+    {
+        int listHeight = 0;
+        for (wxTextCtrl* box : lists)
+            listHeight += box->GetMinSize().y;
+        for (wxTextCtrl* box : lists)
+        {
+            const int height = box->GetMinSize().y;
+            const int wanted = height - static_cast<int>(static_cast<long long>(tooMuch) * height / listHeight);
+            box->SetMinSize(wxSize(boxWidth, std::max(wanted, 3 * lineHeight + 12)));
+        }
+    }
+    Fit();
+    SetMinSize(GetSize());
+    // On the screen, over the parent if it fits there.
+    wxRect placed(GetSize());
+    placed = placed.CentreIn(parent ? parent->GetScreenRect() : screen);
+    placed.x = std::max(screen.x, std::min(placed.x, screen.GetRight() - placed.width + 1));
+    placed.y = std::max(screen.y, std::min(placed.y, screen.GetBottom() - placed.height + 1));
+    SetPosition(placed.GetPosition());
+    proceed->SetDefault();
+    proceed->SetFocus();
+}
+
 int MainFrame::ConfirmMissingHGT()
 {
     if (!pathProfile.IsDEMReady(DEM_SRTM))
@@ -1240,25 +1348,24 @@ int MainFrame::ConfirmMissingHGT()
 
     // In the order of their characters.
     missing.Sort();
-    wxString question;
+    std::vector<TileQuestionDialog::Section> sections;
     if (!missing.empty())
     {
         wxString joined;
         for (size_t i = 0; i < missing.size(); ++i)
             joined += (i ? ", " : "") + missing[i];
-        question = "Missing HGT files:\n\n" + joined + "\n\n";
+        sections.push_back({"Missing HGT files:", joined});
     }
+    wxString closing;
     if (unreadable.empty())
-        question += " Click Proceed, if missing files are all sea level tiles.\n Click Cancel to stop and locate the "
-                    "missing files.";
+        closing = " Click Proceed, if missing files are all sea level tiles.\n Click Cancel to stop and locate the "
+                  "missing files.";
     else
     {
-        question += "HGT files that cannot be read:\n\n" + UnreadableTileLines(unreadable) +
-                    "\n Click Proceed to take all these tiles as sea level.\n Click Cancel to stop and mend the "
-                    "files.";
+        sections.push_back({"HGT files that cannot be read:", UnreadableTileLines(unreadable)});
+        closing = " Click Proceed to take all these tiles as sea level.\n Click Cancel to stop and mend the files.";
     }
-    wxMessageDialog dialog(this, question, "Please confirm", wxOK | wxCANCEL | wxHELP | wxICON_WARNING);
-    dialog.SetOKLabel(_("&Proceed"));
+    TileQuestionDialog dialog(this, sections, closing);
     const int answer = dialog.ShowModal();
     if (answer == wxID_HELP)
     {

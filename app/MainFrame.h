@@ -19,7 +19,38 @@
 
 #include "PathProfile.h"
 
+#include <vector>
+#include <wx/dialog.h>
+
 class WorkerThread;
+
+// The question asked before an SRTM run about tiles that are missing from
+// the folder or cannot be read ("Please confirm"; Proceed, Cancel, Help).
+// A list can name thousands of tiles, so each list is shown in a scrolled,
+// read-only text box (its names can be copied from there) and the box is
+// kept within `area`, by default the usable part of the screen the parent
+// is on. Help ends the dialog with wxID_HELP.
+class TileQuestionDialog : public wxDialog
+{
+public:
+    struct Section
+    {
+        wxString heading; // "Missing HGT files:"
+        wxString names;   // the names, as the question writes them
+    };
+    TileQuestionDialog(wxWindow* parent, const std::vector<Section>& sections, const wxString& closing,
+                       const wxRect& area = wxRect());
+
+    // The whole question as one text: each heading, an empty line, its
+    // names, an empty line; then the closing lines.
+    const wxString& GetMessage() const { return message; }
+    // The text boxes of the lists, in the order of the sections.
+    const std::vector<wxTextCtrl*>& Lists() const { return lists; }
+
+private:
+    wxString message;
+    std::vector<wxTextCtrl*> lists;
+};
 
 class MainFrame : public wxFrame
 {

@@ -7,6 +7,7 @@
 #include "MainApp.h"
 #include "MainFrame.h"
 #include "NumericRoutines.h"
+#include "Platform.h"
 #include "World.h"
 #include "vmxFileCommon.h"
 
@@ -391,7 +392,16 @@ void WorkerThread::DoHorizonCalcs()
     if (!peaksFile.empty())
     {
         failuresBefore = runLog.failures;
-        horizon.MakePeaksMap(lat, lon, siteAlt).SaveData(peaksFile, header);
+        // The chooser compares the two names before the CSV exists; on a
+        // disk that ignores letter case ("Site.csv" and "site.csv"), or
+        // through a link, they can still turn out to be one file now.
+        if (wxFileName::FileExists(csvFile) && SameFile(csvFile, peaksFile))
+            LOG_ERROR("WorkerThread::DoHorizonCalcs",
+                      "The horizon peaks map cannot be saved in the horizon CSV file:\n%s\n"
+                      "The horizon CSV file was kept and no peaks map was written.",
+                      peaksFile);
+        else
+            horizon.MakePeaksMap(lat, lon, siteAlt).SaveData(peaksFile, header);
         if (runLog.failures != failuresBefore)
             unsaved += "Horizon peaks map not saved: " + peaksFile + "\n";
     }

@@ -73,6 +73,9 @@ protected:
     // context-help requests it gets.
     std::unique_ptr<CitySelectDlg> NewPicker()
     {
+        // One window behind the picker at a time.
+        if (owner)
+            owner->Destroy();
         owner = new wxFrame(nullptr, wxID_ANY, "owner");
         owner->Bind(wxEVT_MENU, [this](wxCommandEvent&) { ++helpRequests; }, wxID_HELP_CONTEXT);
         auto dlg = std::make_unique<CitySelectDlg>(owner, wxID_ANY, "Select City:");

@@ -12,15 +12,20 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/stdpaths.h>
 
 namespace
 {
@@ -582,7 +587,7 @@ TEST_P(HGTUnusableTileTest, CheckedBeforeTheLookupsThatThenMeetItSilently)
     EXPECT_EQ(used[0].reason, kind.reason);
 
     // Clear forgets it all; a lookup that meets the tile unchecked logs the
-    // Part's message once and keeps the reason.
+    // kind's error once and keeps the reason.
     list.Clear();
     EXPECT_EQ(list.UnreadableReason(-33.5, 152.5), "");
     EXPECT_TRUE(list.UnreadableTilesUsed().empty());
@@ -681,51 +686,112 @@ TEST_F(HGTListTest, PathProfileListsTheUnusableTilesOfItsFolder)
 
 namespace
 {
-long VirtualPages()
+// Pages of private writable memory (data and stack) that the process holds.
+long DataPages()
 {
-    long pages = 0;
+    long size = 0, resident = 0, shared = 0, text = 0, library = 0, data = 0;
     if (FILE* statm = std::fopen("/proc/self/statm", "r"))
     {
-        if (std::fscanf(statm, "%ld", &pages) != 1)
-            pages = 0;
+        if (std::fscanf(statm, "%ld %ld %ld %ld %ld %ld", &size, &resident, &shared, &text, &library, &data) != 6)
+            data = 0;
         std::fclose(statm);
     }
-    return pages;
+    return data;
+}
+
+// The tile that the fresh copy of the test program is to load, set in its
+// environment.
+const char kNoSpareMemoryTile[] = "OSTRABEL_NO_SPARE_MEMORY_TILE";
+
+// How the load went in that copy: its exit status, unlike any status of a
+// test program that ran to its end.
+enum NoSpareMemoryResult
+{
+    kRefusedAsReadError = 10,
+    kRefusedUnreported = 11,
+    kLoadedAnyway = 12,
+    kNoLimit = 13
+};
+
+// Leaves the process no memory to spare, loads the 1" tile at `path` and
+// ends the process with how it went.
+[[noreturn]] void LoadWithoutSpareMemory(const wxString& path)
+{
+    // Use up the memory that the start freed: small blocks until the heap
+    // has to grow.
+    const long start = DataPages();
+    if (start <= 0)
+        _exit(kNoLimit);
+    for (int i = 0; i < 100000 && DataPages() < start + 256; ++i)
+        if (!std::malloc(16 << 10))
+            _exit(kNoLimit);
+    // From here on 8 MB more at the most, however the allocator comes by
+    // it: a larger heap, a new mapping, or address space it had reserved
+    // made writable.
+    const rlim_t limit = static_cast<rlim_t>(DataPages()) * sysconf(_SC_PAGESIZE) + (8 << 20);
+    const rlimit rl{limit, limit};
+    if (setrlimit(RLIMIT_DATA, &rl) != 0)
+        _exit(kNoLimit);
+    TestLog().Clear();
+    wxHGTFile tile;
+    wxString reason;
+    const bool loaded = tile.LoadFromFile(wxFileName(path), &reason);
+    const bool reported =
+        TestLog().HasError("Error Reading from File:\n" + path, "vmFileCommon::FileReadErrorMessage") &&
+        reason == "not enough memory to load it";
+    _exit(loaded ? kLoadedAnyway : reported && tile.samples.empty() ? kRefusedAsReadError : kRefusedUnreported);
+}
+
+// Runs the current test alone in a fresh copy of the test program, in the
+// program folder, with `variable` set to `value` in its environment. Its
+// exit status; -1 when it did not start or did not end by itself.
+int RunAloneInFreshProgram(const char* variable, const wxString& value)
+{
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string program = std::string(wxStandardPaths::Get().GetExecutablePath().fn_str());
+    const std::string folder = std::string(TestProgramFolder().fn_str());
+    std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+    char* argv[] = {&program[0], &filter[0], nullptr};
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e)
+        environment.emplace_back(*e);
+    environment.push_back(std::string(variable) + "=" + std::string(value.fn_str()));
+    std::vector<char*> envp;
+    for (std::string& e : environment)
+        envp.push_back(&e[0]);
+    envp.push_back(nullptr);
+
+    const pid_t child = fork();
+    if (child < 0)
+        return -1;
+    if (child == 0)
+    {
+        // The copy's report of its one test is not wanted here.
+        const int null = open("/dev/null", O_WRONLY);
+        if (null >= 0)
+            dup2(null, STDOUT_FILENO);
+        if (chdir(folder.c_str()) == 0)
+            execve(argv[0], argv, envp.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
 }
 } // namespace
 
 TEST_F(HGTListTest, TileTooLargeForTheMemoryIsAReadError)
 {
+    if (kSanitizedBuild)
+        GTEST_SKIP() << "the sanitizers' allocator ends the process when an allocation fails";
+    if (const char* tile = std::getenv(kNoSpareMemoryTile))
+        LoadWithoutSpareMemory(wxString(tile, *wxConvFileName));
+    // Memory that earlier tests freed stays with the allocator (in the
+    // arenas of threads that have ended, too), where no limit keeps it from
+    // holding the samples. So the tile is loaded in a fresh copy of the test
+    // program that runs this test alone.
     const wxString path = WriteTile("N45E009.hgt", Ramp(), 3601);
-    // In a child process that has no free memory left and whose address
-    // space cannot grow by another 26 MB.
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
-    {
-        // Use up the memory that earlier tests freed: small blocks until the
-        // heap has to grow.
-        const long start = VirtualPages();
-        if (start <= 0)
-            _exit(3);
-        for (int i = 0; i < 100000 && VirtualPages() < start + 256; ++i)
-            if (!std::malloc(16 << 10))
-                _exit(3);
-        const rlim_t limit = static_cast<rlim_t>(VirtualPages()) * sysconf(_SC_PAGESIZE) + (8 << 20);
-        const rlimit rl{limit, limit};
-        if (setrlimit(RLIMIT_AS, &rl) != 0)
-            _exit(3);
-        TestLog().Clear();
-        wxHGTFile tile;
-        wxString reason;
-        const bool loaded = tile.LoadFromFile(wxFileName(path), &reason);
-        const bool reported = TestLog().HasError("Error Reading from File:\n" + path,
-                                                 "vmFileCommon::FileReadErrorMessage") &&
-                              reason == "not enough memory to load it";
-        _exit(loaded ? 2 : reported && tile.samples.empty() ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: loaded anyway, 1: not reported, 3: no limit set";
+    EXPECT_EQ(RunAloneInFreshProgram(kNoSpareMemoryTile, path), kRefusedAsReadError)
+        << "11: not reported, 12: loaded anyway, 13: no limit set; others: the copy did not run the test";
 }

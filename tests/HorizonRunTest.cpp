@@ -19,6 +19,7 @@
 #include <wx/weakref.h>
 
 using namespace horizontest;
+using TileQuestionAnswer = DialogAnswer<TileQuestionDialog>;
 
 namespace
 {
@@ -74,6 +75,8 @@ protected:
         // would otherwise make one of its own).
         activate.reset(new wxEventLoopActivator(&loop));
         savedRun = WorkerThread::runThread;
+        // The choosers may leave the working folder elsewhere.
+        savedCwd = wxGetCwd();
     }
     void TearDown() override
     {
@@ -94,6 +97,7 @@ protected:
         while (wxIsBusy())
             wxEndBusyCursor();
         activate.reset();
+        wxSetWorkingDirectory(savedCwd);
     }
 
     // A shown window with the test site, the antenna and the scan range
@@ -149,6 +153,7 @@ protected:
     std::unique_ptr<wxEventLoopActivator> activate;
     std::vector<wxWeakRef<MainFrame>> frames;
     wxThreadError (*savedRun)(WorkerThread*) = nullptr;
+    wxString savedCwd;
     TempDir out;
 };
 
@@ -484,19 +489,23 @@ TEST_F(HorizonRunTest, MissingTilesAreListedAndTheAnswerDecides)
         frame->scanEndText->ChangeValue("60"); // a circle over nine tiles
         const wxString csvPath = out.File(wxString::Format("tiles%d.csv", c.answer));
         int threads = 0; // with the job's own, which waits to be run
-        ShownDialog question;
-        wxTEST_DIALOG(Click(frame->executeButton), Choose(csvPath), MessageAnswer([&](wxMessageDialog* dlg) {
+        wxString title, asked, proceed;
+        bool cancel = false, help = false;
+        wxTEST_DIALOG(Click(frame->executeButton), Choose(csvPath), TileQuestionAnswer([&](TileQuestionDialog* dlg) {
                           threads = ThreadCount();
-                          question = Describe(dlg);
+                          title = dlg->GetTitle();
+                          asked = dlg->GetMessage();
+                          if (wxWindow* ok = dlg->FindWindow(wxID_OK))
+                              proceed = ok->GetLabel();
+                          cancel = dlg->FindWindow(wxID_CANCEL) != nullptr;
+                          help = dlg->FindWindow(wxID_HELP) != nullptr;
                           return c.answer;
                       }));
-        EXPECT_EQ(question.title, "Please confirm");
-        EXPECT_EQ(question.message, message);
-        // (GTK writes the mnemonic with an underscore.)
-        EXPECT_TRUE(question.okLabel == "&Proceed" || question.okLabel == "_Proceed") << question.okLabel;
-        EXPECT_TRUE(question.style & wxICON_WARNING);
-        EXPECT_TRUE(question.style & wxHELP);
-        EXPECT_TRUE(question.style & wxCANCEL);
+        EXPECT_EQ(title, "Please confirm");
+        EXPECT_EQ(asked, message);
+        EXPECT_EQ(proceed, "&Proceed");
+        EXPECT_TRUE(cancel);
+        EXPECT_TRUE(help);
         if (c.runs)
         {
             ASSERT_TRUE(WaitForRun(frame));
@@ -545,7 +554,7 @@ TEST_F(HorizonRunTest, TilesThatCannotBeReadAreNamedBeforeTheRunAndInItsClosingM
         frame->scanEndText->ChangeValue("60"); // a circle over nine tiles
         const wxString csvPath = out.File(wxString::Format("damaged%d.csv", answer));
         wxString asked;
-        wxTEST_DIALOG(Click(frame->executeButton), Choose(csvPath), MessageAnswer([&](wxMessageDialog* dlg) {
+        wxTEST_DIALOG(Click(frame->executeButton), Choose(csvPath), TileQuestionAnswer([&](TileQuestionDialog* dlg) {
                           asked = dlg->GetMessage();
                           return answer;
                       }));
@@ -571,6 +580,82 @@ TEST_F(HorizonRunTest, TilesThatCannotBeReadAreNamedBeforeTheRunAndInItsClosingM
     }
 }
 
+TEST_F(HorizonRunTest, TheTileQuestionFitsTheScreenAndStillNamesEveryTile)
+{
+    // Far more names than a screen can hold, on a small screen.
+    wxString missing, unreadable;
+    std::vector<wxString> names;
+    for (int lat = 0; lat < 40; ++lat)
+        for (int lon = 100; lon < 160; ++lon)
+            names.push_back(wxString::Format("S%02dE%03d.hgt", lat, lon));
+    for (const wxString& name : names)
+        missing += (missing.empty() ? "" : ", ") + name;
+    for (int i = 0; i < 60; ++i)
+        unreadable += wxString::Format("N%02dW001.hgt: 0 bytes, which is neither a 3\" tile (2884802 bytes) nor a 1\" "
+                                       "tile (25934402 bytes)\n",
+                                       i);
+    MainFrame* frame = NewFrame(DEM_SRTM);
+    const wxRect screen(0, 0, 640, 480);
+    struct Case
+    {
+        const char* what;
+        std::vector<TileQuestionDialog::Section> sections;
+    };
+    const Case cases[] = {
+        {"missing", {{"Missing HGT files:", missing}}},
+        {"missing and unreadable", {{"Missing HGT files:", missing}, {"HGT files that cannot be read:", unreadable}}},
+        {"a few", {{"Missing HGT files:", "S33E151.hgt, S34E151.hgt"}}},
+    };
+    for (const Case& c : cases)
+    {
+        TileQuestionDialog dialog(frame, c.sections, " Click Proceed.\n Click Cancel.", screen);
+        dialog.Show();
+        Pump(30);
+        const wxRect box = dialog.GetScreenRect();
+        EXPECT_TRUE(screen.Contains(box)) << c.what << ": " << box.x << "," << box.y << " " << box.width << "x"
+                                          << box.height;
+        // The three buttons lie inside the box, where they can be clicked.
+        const wxRect inside(dialog.GetClientSize());
+        for (int id : {wxID_OK, wxID_CANCEL, wxID_HELP})
+        {
+            wxWindow* button = dialog.FindWindow(id);
+            ASSERT_NE(button, nullptr) << c.what;
+            EXPECT_TRUE(button->IsShownOnScreen()) << c.what;
+            EXPECT_TRUE(inside.Contains(button->GetRect())) << c.what << " button " << id;
+        }
+        // Every name can still be read, in the lists.
+        ASSERT_EQ(dialog.Lists().size(), c.sections.size()) << c.what;
+        for (size_t i = 0; i < c.sections.size(); ++i)
+        {
+            EXPECT_EQ(dialog.Lists()[i]->GetValue() + (c.sections[i].names.EndsWith("\n") ? "\n" : ""),
+                      c.sections[i].names)
+                << c.what;
+        }
+    }
+
+    // The user's case: one tile in the folder, a scan of 1000 km, on the
+    // screen of the tests.
+    TempDir srtm;
+    WriteFlatTile(srtm);
+    SetPathField(frame, frame->srtmText, srtm.Path());
+    frame->scanEndText->ChangeValue("1000");
+    wxString asked, listed;
+    wxSize size;
+    wxTEST_DIALOG(Click(frame->executeButton), Choose(out.File("far.csv")),
+                  TileQuestionAnswer([&](TileQuestionDialog* dlg) {
+                      asked = dlg->GetMessage();
+                      listed = dlg->Lists().at(0)->GetValue();
+                      size = dlg->GetSize();
+                      return int(wxID_CANCEL);
+                  }));
+    const wxRect display = wxGetClientDisplayRect();
+    EXPECT_LE(size.y, display.height);
+    EXPECT_LE(size.x, display.width);
+    EXPECT_TRUE(asked.StartsWith("Missing HGT files:\n\n" + listed + "\n\n")) << asked.substr(0, 200);
+    EXPECT_NE(listed.find("S25E142.hgt"), wxString::npos) << listed.substr(0, 200);
+    EXPECT_EQ(listed.find("S34E151.hgt"), wxString::npos);
+}
+
 TEST_F(HorizonRunTest, AScanCircleAcrossTheAntimeridianListsTheTilesOnBothSides)
 {
     TempDir srtm;
@@ -581,7 +666,7 @@ TEST_F(HorizonRunTest, AScanCircleAcrossTheAntimeridianListsTheTilesOnBothSides)
     frame->lonText->ChangeValue("179.99");
     frame->scanEndText->ChangeValue("10");
     wxString asked;
-    wxTEST_DIALOG(Click(frame->executeButton), Choose(out.File("east.csv")), MessageAnswer([&](wxMessageDialog* dlg) {
+    wxTEST_DIALOG(Click(frame->executeButton), Choose(out.File("east.csv")), TileQuestionAnswer([&](TileQuestionDialog* dlg) {
                       asked = dlg->GetMessage();
                       return int(wxID_CANCEL);
                   }));

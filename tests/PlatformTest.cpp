@@ -33,7 +33,7 @@ TEST(Platform, SameFileSeesThroughHowAPathIsWritten)
     ASSERT_EQ(symlink("same.csv", dir.File("out/alias.csv").fn_str().data()), 0);
     dir.Write("out/old.csv", "x");
     ASSERT_EQ(symlink(dir.File("out/old.csv").fn_str().data(), dir.File("old-link.csv").fn_str().data()), 0);
-    ASSERT_EQ(chdir(dir.File("out").fn_str()), 0);
+    InFolder in(dir.File("out"));
 
     const wxString csv = dir.File("out/same.csv");
     struct Case
@@ -60,5 +60,4 @@ TEST(Platform, SameFileSeesThroughHowAPathIsWritten)
         EXPECT_EQ(SameFile(c.a, c.b), c.same) << c.a << " | " << c.b;
         EXPECT_EQ(SameFile(c.b, c.a), c.same) << c.b << " | " << c.a;
     }
-    ASSERT_EQ(chdir("/"), 0);
 }

@@ -163,29 +163,6 @@ private:
     int saved = -1;
 };
 
-// The current folder changed for the life of the object.
-class InFolder
-{
-public:
-    explicit InFolder(const std::string& folder)
-    {
-        char buf[4096];
-        if (getcwd(buf, sizeof buf))
-            previous = buf;
-        EXPECT_EQ(chdir(folder.c_str()), 0) << folder;
-    }
-    ~InFolder()
-    {
-        if (!previous.empty())
-        {
-            EXPECT_EQ(chdir(previous.c_str()), 0);
-        }
-    }
-
-private:
-    std::string previous;
-};
-
 std::vector<std::string> Lines(const std::string& text)
 {
     std::vector<std::string> out;
@@ -280,6 +257,8 @@ TEST(QuildornLibrary, ExportsOnlyItsFourEntryPoints)
 
 TEST(QuildornLibrary, NeedsOnlyTheLanguageRuntime)
 {
+    if (kSanitizedBuild)
+        GTEST_SKIP() << "in a checking build the library needs the sanitizers' run-time libraries too";
     std::string output;
     ASSERT_TRUE(RunTool("readelf -d", output)) << output;
 

@@ -395,16 +395,42 @@ private:
     ModalGuard guard;
 };
 
-// Fills the AMG entry dialog with the worked example (zone 55, 273741.3 m E,
-// 5796489.8 m N) and presses its OK button, once the dialog runs.
-inline std::unique_ptr<DialogDriver> EnterAMGExample(AMGEntryDlg* amg)
+// Fills the AMG entry dialog with `zone`, `easting` and `northing` and
+// presses its OK button, once the dialog runs.
+inline std::unique_ptr<DialogDriver> EnterAMG(AMGEntryDlg* amg, const char* zone, const char* easting,
+                                              const char* northing)
 {
-    return std::make_unique<DialogDriver>(amg, [amg] {
-        amg->zoneText->ChangeValue("55");
-        amg->eastingText->ChangeValue("273741.3");
-        amg->northingText->ChangeValue("5796489.8");
+    return std::make_unique<DialogDriver>(amg, [=] {
+        amg->zoneText->ChangeValue(zone);
+        amg->eastingText->ChangeValue(easting);
+        amg->northingText->ChangeValue(northing);
         EXPECT_TRUE(Click(amg->okButton));
     });
+}
+
+// The worked example: zone 55, 273741.3 m E, 5796489.8 m N.
+inline std::unique_ptr<DialogDriver> EnterAMGExample(AMGEntryDlg* amg)
+{
+    return EnterAMG(amg, "55", "273741.3", "5796489.8");
+}
+
+// Clicks the window's AMG... button, enters `zone`, `easting` and
+// `northing` and answers the question that follows with `answer`. Returns
+// every dialog shown, the entry dialog first.
+inline std::vector<ShownDialog> AskAMG(MainFrame* frame, const char* zone, const char* easting,
+                                       const char* northing, int answer)
+{
+    std::unique_ptr<DialogDriver> enter;
+    DialogRecorder recorder([&](wxDialog* d, const ShownDialog&) {
+        AMGEntryDlg* amg = dynamic_cast<AMGEntryDlg*>(d);
+        if (!amg)
+            return answer;
+        enter = EnterAMG(amg, zone, easting, northing);
+        return int(wxID_NONE);
+    });
+    EXPECT_TRUE(Click(frame->amgButton));
+    Pump(20);
+    return recorder.shown;
 }
 
 // Runs `dialog` modally for real, driven by `action` (see DialogDriver).

@@ -6,9 +6,11 @@
 #include "AMGEntryDlg.h"
 #include "CitySelectDlg.h"
 #include "GtkInput.h"
+#include "HGTList.h"
 #include "ITURTopo.h"
 #include "PathProfileTestSupport.h"
 #include "ShellTestSupport.h"
+#include "World.h"
 
 #include <memory>
 #include <wx/dirdlg.h>
@@ -515,8 +517,6 @@ TEST_F(SiteEntryTest, CheckDEMReadsTheSiteAsExecuteDoes)
         const char* lonText;
         const char* error; // nullptr: the altitude is offered
     };
-    // After each refused case a good one shows that nothing of the refused
-    // position was kept.
     const Case cases[] = {
         {"a good site", "-33.5", "151.5", nullptr},
         {"latitude emptied", "", "151.5", "Error: Latitude is not a number."},
@@ -526,8 +526,8 @@ TEST_F(SiteEntryTest, CheckDEMReadsTheSiteAsExecuteDoes)
         {"longitude beyond a full turn", "-33.5", "360.5", "Error: Longitude must lie between -360 and 360 degrees."},
         {"the pole, a full turn", "-90", "360", nullptr},
     };
-    for (const Case& c : cases)
-    {
+    // Check DEM on the site texts of `c`.
+    const auto check = [&](const Case& c, const std::string& what) {
         TestLog().Clear();
         f->demType = DEM_ITUR;
         f->latText->ChangeValue(c.latText);
@@ -539,18 +539,29 @@ TEST_F(SiteEntryTest, CheckDEMReadsTheSiteAsExecuteDoes)
         Press(f->checkDEMButton);
         if (c.error)
         {
-            EXPECT_TRUE(recorder.shown.empty()) << c.what;
-            EXPECT_EQ(TestLog().Errors(), std::vector<wxString>{c.error}) << c.what;
-            EXPECT_TRUE(TestLog().HasError(c.error, "MainFrame::OnDEMButton")) << c.what;
+            EXPECT_TRUE(recorder.shown.empty()) << what;
+            EXPECT_EQ(TestLog().Errors(), std::vector<wxString>{c.error}) << what;
+            EXPECT_TRUE(TestLog().HasError(c.error, "MainFrame::OnDEMButton")) << what;
         }
         else
         {
-            ASSERT_EQ(recorder.shown.size(), 1u) << c.what;
+            ASSERT_EQ(recorder.shown.size(), 1u) << what;
             EXPECT_EQ(recorder.shown[0].message, wxString("ITU-R Rec. P.1511-2 (2019) reports altitude 250m.") +
                                                      kNewAltitudeOffer)
-                << c.what;
-            EXPECT_TRUE(TestLog().Errors().empty()) << c.what << TestLog().Dump();
+                << what;
+            EXPECT_TRUE(TestLog().Errors().empty()) << what << TestLog().Dump();
+            // The site looked up is the one the fields show.
+            EXPECT_EQ(f->lat, std::strtod(c.latText, nullptr)) << what;
+            EXPECT_EQ(f->lon, std::strtod(c.lonText, nullptr)) << what;
         }
+    };
+    for (const Case& c : cases)
+    {
+        check(c, c.what);
+        // After each refused case a good one shows that nothing of the
+        // refused position was kept.
+        if (c.error)
+            check(cases[0], std::string("a good site after: ") + c.what);
     }
     ForgetTopoGrid();
 }
@@ -760,24 +771,76 @@ TEST_F(SiteEntryTest, AMGTakesThePositionAndOffersAnEstimate)
     {
         TopoGridUnloaded unloaded;
         f->demType = DEM_ITUR;
-        wxString question;
-        std::unique_ptr<DialogDriver> enter;
-        DialogRecorder recorder([&](wxDialog* d, const ShownDialog& shown) {
-            AMGEntryDlg* amg = dynamic_cast<AMGEntryDlg*>(d);
-            if (!amg)
-            {
-                question = shown.message;
-                return int(wxID_YES);
-            }
-            enter = EnterAMGExample(amg);
-            return int(wxID_NONE);
-        });
-        Press(f->amgButton);
-        EXPECT_EQ(question, "No source can estimate the altitude: ITU-R Rec. P.1511-2 (2019) could not be used.\n"
+        const std::vector<ShownDialog> shown = AskAMG(f, "55", "273741.3", "5796489.8", wxID_YES);
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(shown[1].message, "No source can estimate the altitude: ITU-R Rec. P.1511-2 (2019) could not be used.\n"
                             "The altitude is set to 0 metres.\n\nDo you want to use this altitude?\n");
         EXPECT_EQ(f->siteAlt, 0.0);
     }
     ForgetTopoGrid();
+}
+
+TEST_F(SiteEntryTest, CheckDEMAndAMGLookUpTheTileThatARunReadsBeyond180Degrees)
+{
+    MainFrame* f = NewFrame();
+    // A site typed past 180 degrees either way lies in the tile that a run
+    // reads there; each tile has its own height.
+    struct Case
+    {
+        const char* lonText;
+        const char* tile;
+        int height;
+    };
+    const Case cases[] = {
+        {"-189.5", "S34E170.hgt", 170}, {"-200.5", "S34E159.hgt", 159}, {"190.5", "S34W170.hgt", 1170},
+        {"359.5", "S34W001.hgt", 1001}, {"-359.5", "S34E000.hgt", 1000},
+    };
+    const wxString tiles = dir.File("tiles");
+    const wxString empty = dir.File("empty");
+    wxFileName::Mkdir(tiles);
+    wxFileName::Mkdir(empty);
+    for (const Case& c : cases)
+        ASSERT_TRUE(WriteBytes(tiles + "/" + c.tile, TileBytes(1201, Flat(c.height))));
+
+    for (const Case& c : cases)
+    {
+        for (const wxString& folder : {tiles, empty})
+        {
+            TestLog().Clear();
+            f->demType = DEM_SRTM;
+            f->srtmFolder = folder;
+            f->TransferDataToWindow();
+            f->latText->ChangeValue("-33.5");
+            f->lonText->ChangeValue(c.lonText);
+            DialogRecorder recorder([](wxDialog*, const ShownDialog&) { return int(wxID_CANCEL); });
+            Press(f->checkDEMButton);
+            ASSERT_EQ(recorder.shown.size(), 1u) << c.lonText << TestLog().Dump();
+            const wxString expected =
+                folder == tiles
+                    ? wxString::Format("SRTM .hgt DEM Files reports altitude %im.", c.height) + kNewAltitudeOffer
+                    : "SRTM .hgt DEM Files reports coordinates \"OUT OF MAP\".\n(missing: " + wxString(c.tile) +
+                          ")\n" + kSeaLevelOffer;
+            EXPECT_EQ(recorder.shown[0].message.ToStdString(), expected.ToStdString()) << c.lonText;
+            // The site keeps the longitude as typed.
+            EXPECT_EQ(f->lonText->GetValue(), c.lonText);
+        }
+    }
+
+    // AMG zone 1 reaches west of -180 degrees far from its central meridian.
+    double lat, lon;
+    CWorld::AMGToLatLon(1, 100000.0, 6290000.0, DATUM_GDA94, lat, lon);
+    ASSERT_LT(lon, -180.0);
+    const wxString amgTile = HGTList::GetTileName(lat, FoldLongitude(lon)) + ".hgt";
+    ASSERT_TRUE(amgTile.StartsWith("S34E17")) << amgTile;
+    ASSERT_TRUE(WriteBytes(tiles + "/" + amgTile, TileBytes(1201, Flat(178))));
+    f->demType = DEM_SRTM;
+    f->srtmFolder = tiles;
+    f->TransferDataToWindow();
+    const std::vector<ShownDialog> shown = AskAMG(f, "1", "100000", "6290000", wxID_YES);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].message,
+              "The estimated altitude from SRTM .hgt DEM Files is 178 metres.\n\nDo you want to use this altitude?\n");
+    EXPECT_EQ(f->siteAlt, 178.0);
 }
 
 TEST_F(SiteEntryTest, AMGCancelledLeavesTheSiteAndF1ShowsItsHelpPage)

@@ -134,20 +134,12 @@ TEST_F(TaliskaGridTest, CheckDEMReportsTheFileAndAsksNothing)
 TEST_F(TaliskaGridTest, AMGReportsTheFileAndEstimatesNothingFromIt)
 {
     UseTaliska();
-    std::unique_ptr<DialogDriver> enter;
-    DialogRecorder recorder([&](wxDialog* d, const ShownDialog&) {
-        AMGEntryDlg* amg = dynamic_cast<AMGEntryDlg*>(d);
-        if (!amg)
-            return int(wxID_YES);
-        // A position of zone 55 inside the grid's window.
-        enter = EnterAMGExample(amg);
-        return int(wxID_NONE);
-    });
-    Press(frame->amgButton);
+    // The worked example, a position of zone 55 inside the grid's window.
+    const std::vector<ShownDialog> shown = AskAMG(frame, "55", "273741.3", "5796489.8", wxID_YES);
 
-    ASSERT_EQ(recorder.shown.size(), 2u);
-    EXPECT_EQ(recorder.shown[1].title, "Altitude Estimate");
-    EXPECT_EQ(recorder.shown[1].message,
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].title, "Altitude Estimate");
+    EXPECT_EQ(shown[1].message,
               "No source can estimate the altitude: Dunrell Taliska could not be used.\n"
               "The altitude is set to 0 metres.\n\nDo you want to use this altitude?\n");
     EXPECT_NEAR(frame->lat, -37.9510332, 2e-7);

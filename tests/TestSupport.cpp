@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 #include <wx/filename.h>
 #include <wx/utils.h>
 
@@ -118,6 +119,22 @@ bool WriteBytes(const wxString& path, const std::string& bytes)
 wxString TestProgramFolder()
 {
     return ProgramFolder();
+}
+
+InFolder::InFolder(const wxString& folder)
+{
+    char buf[4096];
+    if (getcwd(buf, sizeof buf))
+        previous = buf;
+    EXPECT_EQ(chdir(folder.fn_str()), 0) << folder;
+}
+
+InFolder::~InFolder()
+{
+    if (!previous.empty())
+    {
+        EXPECT_EQ(chdir(previous.c_str()), 0) << previous;
+    }
 }
 
 namespace

@@ -1,5 +1,5 @@
 // Shared helpers of the tests: the capturing log target, temporary folders,
-// file bytes.
+// the working folder, file bytes, the checking build.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -102,6 +102,29 @@ extern const std::string kBOM;
 
 // The folder of the test program (stands in for the program folder).
 wxString TestProgramFolder();
+
+// The working folder changed for the life of the object, and then given
+// back as it was.
+class InFolder
+{
+public:
+    explicit InFolder(const wxString& folder);
+    ~InFolder();
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+
+private:
+    std::string previous;
+};
+
+// A checking build (OSTRABEL_SANITIZE): the sanitizers' run-time libraries
+// are linked into everything, and their allocator ends the process when an
+// allocation fails.
+#ifdef OSTRABEL_SANITIZED
+constexpr bool kSanitizedBuild = true;
+#else
+constexpr bool kSanitizedBuild = false;
+#endif
 
 // While an object of this lives, the modal dialogs that `pass` accepts really
 // run: the test main's last-resort hook, which fails and cancels every other

@@ -561,6 +561,30 @@ TEST_F(WorkerThreadTest, AFileThatCannotBeWrittenIsNamedFirst)
     }
 }
 
+TEST_F(WorkerThreadTest, APeaksMapThatTurnsOutToBeTheCSVIsNotWrittenOverIt)
+{
+    // Two names that are one file only once the CSV exists, as "Site.csv"
+    // and "site.csv" are on a disk that ignores letter case: here a link
+    // that points at the CSV before it is written.
+    const wxString peaks = out.File("peaks.kml");
+    ASSERT_EQ(symlink("out.csv", peaks.fn_str().data()), 0);
+    WorkerThread* job = NewJob();
+    job->peaksFile = peaks;
+    const wxString message = Run(job);
+
+    EXPECT_EQ(message.BeforeFirst('\n'), "Horizon peaks map not saved: " + peaks) << message;
+    const size_t errors = message.find("\n\n");
+    ASSERT_NE(errors, wxString::npos) << message;
+    EXPECT_NE(message.find("The horizon peaks map cannot be saved in the horizon CSV file:\n" + peaks + "\n", errors),
+              wxString::npos)
+        << message;
+    // The CSV is whole.
+    const CsvFile csv(CsvPath());
+    EXPECT_TRUE(csv.HasBOM());
+    EXPECT_EQ(csv.Points().size(), 361u) << csv.bytes.substr(0, 200);
+    EXPECT_EQ(csv.bytes.find("<kml"), std::string::npos);
+}
+
 TEST_F(WorkerThreadTest, AWarningOfTheWriterLeavesTheRunCompletedAndAFailureStillCounts)
 {
     const wxString noFolder = out.File("no such folder");
