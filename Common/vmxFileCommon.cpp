@@ -161,14 +161,6 @@ wxString AnyCaseWildcard(const wxString& wildcard)
     return wxJoin(out, '|', 0);
 }
 
-// The folder that a chooser hands back: the folder of the file chosen. The
-// dialog's own folder is no guide: GTK leaves it where the dialog started
-// when the user types a path into another folder.
-wxString ChosenFolder(const wxString& path)
-{
-    return GetFolder(path);
-}
-
 // The path the file dialog was closed with. GTK reports the path only once
 // the dialog has been on screen; a dialog answered without being shown (as
 // by the test hooks) still knows the folder and name it was given.
@@ -305,7 +297,10 @@ int ChooseInFile(wxWindow* parent, wxString& folder, wxString wildcard, wxString
         extension = GetExtension(fileName).Lower();
         if (fileName.empty())
             return wxID_CANCEL;
-        folder = ChosenFolder(fileName);
+        // The folder handed back is that of the file chosen: the dialog's own
+        // folder is no guide, as GTK leaves it where the dialog started when
+        // the user types a path into another folder.
+        folder = GetFolder(fileName);
         return wxID_OK;
     }
     fileName.clear();
@@ -362,10 +357,10 @@ int ChooseOutFile(wxWindow* parent, wxString& folder, wxString wildcard, wxStrin
             // folder (or what is left of it) and name. The caller's folder
             // follows the file when it could have been written; saying no
             // is no error, so nothing is logged.
-            dlg.SetDirectory(CheckFolder(ChosenFolder(fileName)));
+            dlg.SetDirectory(CheckFolder(GetFolder(fileName)));
             dlg.SetFilename(GetFullName(fileName));
             if (!WriteRefusal(wxFileName(fileName)))
-                folder = ChosenFolder(fileName);
+                folder = GetFolder(fileName);
             continue;
         }
         if (answer == wxID_DUPLICATE)
@@ -384,7 +379,7 @@ int ChooseOutFile(wxWindow* parent, wxString& folder, wxString wildcard, wxStrin
         if (!CanWriteFile(wxFileName(fileName)))
             result = wxID_CANCEL;
         if (result == wxID_OK)
-            folder = ChosenFolder(fileName);
+            folder = GetFolder(fileName);
     } while (answer == wxID_NO);
     return result;
 }

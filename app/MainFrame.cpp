@@ -1038,7 +1038,7 @@ bool MainFrame::ReadNumberFields(const char* func, bool wholeRun)
         double value = 0.0;
         if (!field.used)
             continue;
-        if (!ParseNumber(DecimalCommaToPoint(field.text->GetValue()), value))
+        if (!ParseNumber(field.text->GetValue(), value))
         {
             LOG_ERROR(func, "Error: %s is not a number.", field.name);
             return false;
@@ -1255,20 +1255,18 @@ TileQuestionDialog::TileQuestionDialog(wxWindow* parent, const std::vector<Secti
     // A box as wide as about 64 characters, and never wider than the screen.
     const int boxWidth = std::max(100, std::min(GetCharWidth() * 64, screen.width * 8 / 10 - 80));
     const int lineHeight = GetCharHeight() + 2;
-    std::vector<int> rows;
     for (const Section& section : sections)
     {
+        // The box holds the names without a line end after the last.
         wxString names = section.names;
-        if (!names.EndsWith("\n"))
-            names += "\n";
-        message += section.heading + "\n\n" + names + "\n";
-        names.RemoveLast();
+        if (names.EndsWith("\n"))
+            names.RemoveLast();
+        message += section.heading + "\n\n" + names + "\n\n";
 
         column->Add(new wxStaticText(this, wxID_ANY, section.heading), 0, wxBOTTOM, 5);
         wxTextCtrl* box = new wxTextCtrl(this, wxID_ANY, names, wxDefaultPosition, wxDefaultSize,
                                          wxTE_MULTILINE | wxTE_READONLY | wxTE_WORDWRAP);
-        rows.push_back(WrappedRows(box, names, boxWidth - 30));
-        box->SetMinSize(wxSize(boxWidth, rows.back() * lineHeight + 12));
+        box->SetMinSize(wxSize(boxWidth, WrappedRows(box, names, boxWidth - 30) * lineHeight + 12));
         lists.push_back(box);
         column->Add(box, 1, wxEXPAND | wxBOTTOM, 10);
     }

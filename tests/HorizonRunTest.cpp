@@ -75,8 +75,6 @@ protected:
         // would otherwise make one of its own).
         activate.reset(new wxEventLoopActivator(&loop));
         savedRun = WorkerThread::runThread;
-        // The choosers may leave the working folder elsewhere.
-        savedCwd = wxGetCwd();
     }
     void TearDown() override
     {
@@ -97,7 +95,6 @@ protected:
         while (wxIsBusy())
             wxEndBusyCursor();
         activate.reset();
-        wxSetWorkingDirectory(savedCwd);
     }
 
     // A shown window with the test site, the antenna and the scan range
@@ -153,7 +150,8 @@ protected:
     std::unique_ptr<wxEventLoopActivator> activate;
     std::vector<wxWeakRef<MainFrame>> frames;
     wxThreadError (*savedRun)(WorkerThread*) = nullptr;
-    wxString savedCwd;
+    // The choosers may leave the working folder elsewhere.
+    InFolder workingFolder;
     TempDir out;
 };
 

@@ -107,7 +107,6 @@ protected:
         LogTest::SetUp();
         ForgetPreferences();
         CloseHelp();
-        savedCwd = wxGetCwd();
     }
     void TearDown() override
     {
@@ -115,7 +114,6 @@ protected:
         if (frame)
             frame->Destroy();
         Pump(30);
-        wxSetWorkingDirectory(savedCwd);
     }
     MainFrame* NewFrame()
     {
@@ -153,7 +151,8 @@ protected:
 
     TempDir dir;
     wxWeakRef<MainFrame> frame;
-    wxString savedCwd;
+    // The choosers may leave the working folder elsewhere.
+    InFolder workingFolder;
 };
 } // namespace
 

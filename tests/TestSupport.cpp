@@ -121,11 +121,15 @@ wxString TestProgramFolder()
     return ProgramFolder();
 }
 
-InFolder::InFolder(const wxString& folder)
+InFolder::InFolder()
 {
     char buf[4096];
     if (getcwd(buf, sizeof buf))
         previous = buf;
+}
+
+InFolder::InFolder(const wxString& folder) : InFolder()
+{
     EXPECT_EQ(chdir(folder.fn_str()), 0) << folder;
 }
 

@@ -103,11 +103,12 @@ extern const std::string kBOM;
 // The folder of the test program (stands in for the program folder).
 wxString TestProgramFolder();
 
-// The working folder changed for the life of the object, and then given
-// back as it was.
+// The working folder changed for the life of the object (or, made without
+// a folder, kept as it is), and then given back as it was.
 class InFolder
 {
 public:
+    InFolder();
     explicit InFolder(const wxString& folder);
     ~InFolder();
     InFolder(const InFolder&) = delete;

@@ -116,14 +116,7 @@ GtkChooserState ReadGtkChooser(wxWindow* dlg)
 class FileCommonTest : public LogTest
 {
 protected:
-    void SetUp() override
-    {
-        LogTest::SetUp();
-        savedCwd = wxGetCwd();
-    }
-    void TearDown() override { wxSetWorkingDirectory(savedCwd); }
-
-    wxString savedCwd;
+    InFolder workingFolder;
 };
 } // namespace
 
