@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <langinfo.h>
 #include <locale.h>
 #include <vector>
 
@@ -111,6 +112,43 @@ bool ParsePrefix(const Ch* text, double& value, const Ch** end)
     return true;
 }
 
+// The text of a number field with its thousands separators taken out: every
+// comma must stand in the integer part, after one to three digits or after a
+// group of exactly three, and before a group of exactly three. False for any
+// other comma.
+bool WithoutThousandsSeparators(const wxString& text, wxString& plain)
+{
+    const std::wstring s = text.ToStdWstring();
+    size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
+        ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        ++i;
+    std::wstring digits = s.substr(0, i);
+    size_t group = 0; // digits since the last comma
+    bool grouped = false;
+    for (; i < s.size() && (IsDigitC(s[i]) || s[i] == ','); ++i)
+    {
+        if (s[i] != ',')
+        {
+            digits += s[i];
+            ++group;
+            continue;
+        }
+        if (group == 0 || group > 3 || (grouped && group != 3))
+            return false;
+        grouped = true;
+        group = 0;
+    }
+    if (grouped && group != 3)
+        return false;
+    const std::wstring rest = s.substr(i);
+    if (rest.find(',') != std::wstring::npos)
+        return false;
+    plain = wxString(digits + rest);
+    return true;
+}
+
 template <typename Ch>
 bool OnlyBlanks(const Ch* p)
 {
@@ -205,4 +243,40 @@ double StringToDoubleC(const char* text)
     double v = 0.0;
     ParsePrefix(text, v, static_cast<const char**>(nullptr));
     return v;
+}
+
+bool ReadFieldNumber(const wxString& text, wxChar decimalSeparator, double& value)
+{
+    value = 0.0;
+    wxString plain;
+    if (decimalSeparator == ',')
+    {
+        const size_t comma = text.find(',');
+        if (comma != wxString::npos &&
+            (text.find('.') != wxString::npos || text.find(',', comma + 1) != wxString::npos))
+            return false;
+        plain = text;
+        if (comma != wxString::npos)
+            plain[comma] = '.';
+    }
+    else if (!WithoutThousandsSeparators(text, plain))
+        return false;
+    return ParseNumber(plain, value);
+}
+
+bool ReadFieldNumber(const wxString& text, double& value)
+{
+    return ReadFieldNumber(text, FieldDecimalSeparator(), value);
+}
+
+wxChar FieldDecimalSeparator()
+{
+    // An empty name reads the environment as setlocale does.
+    const locale_t loc = newlocale(LC_NUMERIC_MASK, "", (locale_t)0);
+    if (loc == (locale_t)0)
+        return '.';
+    const char* const radix = nl_langinfo_l(RADIXCHAR, loc);
+    const wxChar separator = radix && radix[0] == ',' && radix[1] == '\0' ? ',' : '.';
+    freelocale(loc);
+    return separator;
 }

@@ -1,4 +1,4 @@
-// Locale-free number text.
+// Locale-free number text, and the numbers typed into the number fields.
 //
 // Files and messages always use a full stop as decimal separator, whatever
 // locale the user or a thread has set, and a number read from a file must be
@@ -33,3 +33,21 @@ bool ParseNumber(const std::string& text, double& value);
 // leading number reads as 0 (used where the formats say so).
 double StringToDoubleC(const wxString& text);
 double StringToDoubleC(const char* text);
+
+// The text of a number field read as one number. A point is the decimal
+// point. A comma is the decimal point when `decimalSeparator` is ',' (a text
+// with a comma and a point, or with two commas, is then no number); with any
+// other separator it separates thousands, and only in well-formed groups
+// before any point: one to three digits, then groups of exactly three
+// ("6,250,123.4"), else the text is no number ("12,5", "1,0000", ",5"). What
+// is left must be one finite decimal number as ParseNumber reads it. False
+// (and value 0) for a text that is no number: it is never read as another.
+bool ReadFieldNumber(const wxString& text, wxChar decimalSeparator, double& value);
+// The same in the numeric locale that the environment names.
+bool ReadFieldNumber(const wxString& text, double& value);
+
+// The decimal separator of the numeric locale that the environment names
+// (LC_ALL, else LC_NUMERIC, else LANG), asked afresh on each call without
+// touching the process's locale: ',' or '.', and '.' when that locale is not
+// installed or has another separator.
+wxChar FieldDecimalSeparator();

@@ -1,9 +1,9 @@
 #include "DialogHelpers.h"
 
-#include <wx/clipbrd.h>
+#include "CNumber.h"
+
 #include <wx/dialog.h>
 #include <wx/textentry.h>
-#include <wx/utils.h>
 
 void MakeBold(wxWindow* window)
 {
@@ -33,66 +33,6 @@ void HandleDialogKey(wxDialog* dialog, wxKeyEvent& event)
     }
 }
 
-wxString DecimalCommaToPoint(const wxString& text)
-{
-    const size_t comma = text.find(',');
-    if (comma == wxString::npos || text.find(',', comma + 1) != wxString::npos || text.find('.') != wxString::npos)
-        return text;
-    wxString withPoint(text);
-    withPoint[comma] = '.';
-    return withPoint;
-}
-
-namespace
-{
-// What a field holds once `inserted` takes the place of its selection, or
-// goes in at the insertion point: the text without the selection, where the
-// new text starts, and the text with it.
-struct Insertion
-{
-    wxString rest;
-    long pos = 0;
-    wxString result;
-};
-
-Insertion Insert(const wxTextEntry& entry, const wxString& inserted)
-{
-    Insertion insertion;
-    insertion.rest = entry.GetValue();
-    long from = 0, to = 0;
-    entry.GetSelection(&from, &to);
-    if (from != to)
-    {
-        insertion.rest.erase(from, to - from);
-        insertion.pos = from;
-    }
-    else
-        insertion.pos = entry.GetInsertionPoint();
-    insertion.result = insertion.rest;
-    insertion.result.insert(insertion.pos, inserted);
-    return insertion;
-}
-
-// The text on the clipboard; false when it holds none.
-bool ClipboardText(wxString& text)
-{
-    wxClipboardLocker locker;
-    if (!locker || !wxTheClipboard->IsSupported(wxDF_UNICODETEXT))
-        return false;
-    wxTextDataObject data;
-    if (!wxTheClipboard->GetData(data))
-        return false;
-    text = data.GetText();
-    return true;
-}
-} // namespace
-
-wxBEGIN_EVENT_TABLE(DecimalNumberValidator, wxFloatingPointValidator<double>)
-    EVT_CHAR(DecimalNumberValidator::OnChar)
-    EVT_TEXT_PASTE(wxID_ANY, DecimalNumberValidator::OnPaste)
-    EVT_KILL_FOCUS(DecimalNumberValidator::OnKillFocus)
-wxEND_EVENT_TABLE()
-
 DecimalNumberValidator::DecimalNumberValidator(int precision, double* value)
     : wxFloatingPointValidator<double>(precision, value, wxNUM_VAL_NO_TRAILING_ZEROES)
 {
@@ -100,73 +40,34 @@ DecimalNumberValidator::DecimalNumberValidator(int precision, double* value)
 
 bool DecimalNumberValidator::TransferFromWindow()
 {
-    PointForComma();
-    return wxFloatingPointValidator<double>::TransferFromWindow();
+    if (!m_value)
+        return true;
+    const wxTextEntry* const entry = GetTextEntry();
+    double value = 0.0;
+    if (!entry || !ReadFieldNumber(entry->GetValue(), value) || !IsInRange(value))
+        return false;
+    *m_value = value;
+    return true;
 }
 
 bool DecimalNumberValidator::IsCharOk(const wxString& val, int pos, wxChar ch) const
 {
-    const wxString text = DecimalCommaToPoint(val);
-    // Past a comma that is not the decimal point the text is no number:
-    // digits are kept as typed, so that the field shows what is refused.
-    if (text.find(',') != wxString::npos)
-        return ch >= '0' && ch <= '9';
-    return wxFloatingPointValidator<double>::IsCharOk(text, pos, ch);
+    // A separator always goes in where it is typed, so that one in the wrong
+    // place makes the text no number rather than run its digits together.
+    if (ch == ',' || ch == '.')
+        return true;
+    // The framework reads no text with a comma or with two points: digits go
+    // into it as typed.
+    const bool unreadable = val.find(',') != wxString::npos || val.find('.') != val.rfind('.');
+    if (unreadable && ch >= '0' && ch <= '9')
+        return true;
+    return wxFloatingPointValidator<double>::IsCharOk(val, pos, ch);
 }
 
-void DecimalNumberValidator::PointForComma()
+wxString DecimalNumberValidator::NormalizeString(const wxString& text) const
 {
-    wxTextEntry* const entry = GetTextEntry();
-    if (!entry)
-        return;
-    const wxString text = entry->GetValue();
-    const wxString withPoint = DecimalCommaToPoint(text);
-    if (withPoint != text)
-        entry->ChangeValue(withPoint);
-}
-
-void DecimalNumberValidator::OnChar(wxKeyEvent& event)
-{
-    wxTextEntry* const entry = GetTextEntry();
-    if (!entry || event.GetUnicodeKey() != ',' || event.ControlDown() || event.AltDown())
-    {
-        event.Skip();
-        return;
-    }
-    const Insertion typed = Insert(*entry, ",");
-    if (DecimalCommaToPoint(typed.result) == typed.result)
-        entry->WriteText(",");
-    // The decimal point, where a typed point would be taken.
-    else if (IsCharOk(typed.rest, static_cast<int>(typed.pos), '.'))
-        entry->WriteText(".");
-    else if (!wxValidator::IsSilent())
-        wxBell();
-}
-
-void DecimalNumberValidator::OnPaste(wxClipboardTextEvent& event)
-{
-    wxTextEntry* const entry = GetTextEntry();
-    wxString pasted;
-    if (!entry || !ClipboardText(pasted))
-    {
-        event.Skip();
-        return;
-    }
-    const Insertion paste = Insert(*entry, pasted);
-    const wxString withPoint = DecimalCommaToPoint(paste.result);
-    // Anything else is pasted as it comes.
-    if (withPoint == paste.result)
-    {
-        event.Skip();
-        return;
-    }
-    entry->SetValue(withPoint);
-    entry->SetInsertionPoint(paste.pos + static_cast<long>(pasted.length()));
-}
-
-void DecimalNumberValidator::OnKillFocus(wxFocusEvent& event)
-{
-    PointForComma();
-    // The framework then tidies the text.
-    event.Skip();
+    double value = 0.0;
+    if (!ReadFieldNumber(text, value))
+        return text;
+    return ToString(value);
 }

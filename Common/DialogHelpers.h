@@ -1,6 +1,6 @@
 // What the program's own windows and dialogs share: bold labels and
 // groups, the keys that every entry dialog handles the same way, and the
-// number fields' decimal comma.
+// validator of the number fields.
 #pragma once
 #include <wx/event.h>
 #include <wx/sizer.h>
@@ -21,37 +21,25 @@ wxStaticBoxSizer* MakeGroup(wxWindow* parent, const wxString& label, int orienta
 // any other key is passed on.
 void HandleDialogKey(wxDialog* dialog, wxKeyEvent& event);
 
-// A number field's text with a decimal comma read as the decimal point: a
-// text that holds one comma and no point has a point in its place. Any other
-// text comes back as it is, so that a comma that cannot be the decimal
-// separator ("1,2,3", "1.234,5") keeps the text from reading as a number.
-wxString DecimalCommaToPoint(const wxString& text);
-
 // A floating-point field with `precision` decimals and no trailing zeros
-// that takes a comma, typed or pasted, as the decimal point where a point
-// could stand: the field then shows the point. A comma that cannot be the
-// decimal separator goes into the text as it is (and digits after it too),
-// so that the text is refused as a number rather than read as another one.
-// A comma that reaches the field otherwise (dropped or set by the program)
-// becomes the point when the field loses the focus or is read.
+// whose text is read by ReadFieldNumber in the environment's numeric locale:
+// a comma is a decimal comma or a thousands separator as that locale has it,
+// a point always the decimal point. A comma goes into the text as typed, and
+// so do the digits and points after it, so that typing gives what pasting
+// the same text gives. A text that is no number stays as it is, also when
+// the field loses the focus, and is not transferred; a number is then shown
+// in the program's own form ("1,000" becomes "1000").
 class DecimalNumberValidator : public wxFloatingPointValidator<double>
 {
 public:
     DecimalNumberValidator(int precision, double* value);
     wxObject* Clone() const override { return new DecimalNumberValidator(*this); }
+    // False, with the member unchanged, for a text that is no number.
     bool TransferFromWindow() override;
 
 protected:
     bool IsCharOk(const wxString& val, int pos, wxChar ch) const override;
 
 private:
-    // The field's text with the comma made a point, when DecimalCommaToPoint
-    // takes it for the decimal separator.
-    void PointForComma();
-
-    void OnChar(wxKeyEvent& event);
-    void OnPaste(wxClipboardTextEvent& event);
-    void OnKillFocus(wxFocusEvent& event);
-
-    wxDECLARE_EVENT_TABLE();
+    wxString NormalizeString(const wxString& text) const override;
 };

@@ -77,8 +77,7 @@ HGTList::~HGTList()
 
 bool HGTList::CellOf(double lat, double lon, int& cellLat, int& cellLon)
 {
-    if (lon > 180.0)
-        lon -= 360.0;
+    lon = wxHGTFile::TileLongitude(lon);
     if (!(std::fabs(lat) < kPositionLimit && std::fabs(lon) < kPositionLimit))
         return false;
     cellLat = static_cast<int>(std::floor(lat));
@@ -94,9 +93,7 @@ wxString HGTList::CellName(int cellLat, int cellLon)
 
 bool HGTList::LookupCellOf(double lat, double lon, int& cellLat, int& cellLon)
 {
-    if (lon > 180.0)
-        lon -= 360.0;
-    return CellOf(lat, lon, cellLat, cellLon);
+    return CellOf(lat, wxHGTFile::TileLongitude(lon), cellLat, cellLon);
 }
 
 wxString HGTList::GetTileName(double lat, double lon)
@@ -139,12 +136,11 @@ short HGTList::GetAltitude(double lat, double lon)
     if (!CheckFolder(false))
         return FolderFailed();
 
-    if (lon > 180.0)
-        lon -= 360.0;
+    lon = wxHGTFile::TileLongitude(lon);
 
     // Still in the cell of the last lookup? (The same as comparing floors;
-    // the name of a cell reduces a longitude above 180 once more.)
-    const double cellLonValue = lon > 180.0 ? lon - 360.0 : lon;
+    // the name of a cell reduces a longitude at or above 180 once more.)
+    const double cellLonValue = wxHGTFile::TileLongitude(lon);
     if (!(haveLast && lat >= lastCellLat && lat < lastCellLat + 1.0 && cellLonValue >= lastCellLon &&
           cellLonValue < lastCellLon + 1.0))
     {

@@ -47,7 +47,8 @@ public:
     HGTList& operator=(const HGTList&) = delete;
 
     // Tile base name (without extension) of the cell that holds the position:
-    // a longitude above 180 is reduced by 360; "S" for a latitude below 0,
+    // a longitude at or above 180 is reduced by 360 (wxHGTFile::TileLongitude:
+    // 180 itself is in W180, as -180 is); "S" for a latitude below 0,
     // else "N"; "W" for a longitude below 0, else "E"; the absolute values of
     // the floors. Empty for a value that is not a position (not finite, or
     // beyond a billion degrees).

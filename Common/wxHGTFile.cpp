@@ -216,9 +216,7 @@ short wxHGTFile::GetAltitude(double lat, double lon) const
     const double dlat = lat - cornerLat;
     if (!(dlat >= 0.0 && dlat < 1.0))
         return HGT_NO_DATA;
-    if (lon > 180.0)
-        lon -= 360.0;
-    const double dlon = lon - cornerLon;
+    const double dlon = TileLongitude(lon) - cornerLon;
     if (!(dlon >= 0.0 && dlon < 1.0))
         return HGT_NO_DATA;
 

@@ -52,8 +52,18 @@ public:
 
     // Height in metres at a position inside the tile, interpolated between
     // the four surrounding samples, or HGT_NO_DATA (outside the tile, a void
-    // among the samples used, or no samples loaded).
+    // among the samples used, or no samples loaded). The longitude is taken
+    // as TileLongitude gives it, so the W180 tile answers at 180 as at -180.
     short GetAltitude(double lat, double lon) const;
+
+    // A longitude as the tiles take it: one at or above 180 is reduced by
+    // 360. 180 E and 180 W are one meridian, the western edge of the W180
+    // cell (no tile set has an E180 tile, and the floor of -180 is that
+    // cell's corner), so a position at exactly 180, the way a folded
+    // longitude or a profile along the meridian names it, reads the W180
+    // tile as it does at -180. Every other longitude keeps its cell (180.5
+    // is in W180, 179.9999 in E179).
+    static double TileLongitude(double lon) { return lon >= 180.0 ? lon - 360.0 : lon; }
 
     // Samples per row: 1201 or 3601.
     int Size() const { return isThreeSecond ? kThreeSecondSize : kOneSecondSize; }

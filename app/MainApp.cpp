@@ -1,6 +1,7 @@
 #include "MainApp.h"
 
 #include "AboutDialog.h"
+#include "ListMessageDialog.h"
 #include "MainFrame.h"
 #include "Platform.h"
 
@@ -9,6 +10,7 @@
 #include <wx/filesys.h>
 #include <wx/fs_arc.h>
 #include <wx/msgdlg.h>
+#include <wx/stockitem.h>
 
 MainApp::MainApp()
     : appName("Ostrabel"), vendorName("Velmora Software"), versionText("Ostrabel version 2.0"),
@@ -142,21 +144,39 @@ wxLog* MyAppTraits::CreateLogTarget()
 void MyLogGui::DoShowSingleLogMessage(const wxString& message, const wxString& title, int style)
 {
     wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
-    if (style & wxICON_ERROR)
+    const bool error = (style & wxICON_ERROR) != 0;
+    int answer;
+    const wxRect area = ListMessageDialog::ScreenArea(parent);
+    if (ListMessageDialog::TooTallForMessageBox(message, area))
+    {
+        // Too long for a message box on this screen: the text scrolls.
+        wxString text = message;
+        while (text.EndsWith("\n"))
+            text.RemoveLast();
+        const wxArtID icon = error ? wxART_ERROR : (style & wxICON_WARNING) ? wxART_WARNING : wxART_INFORMATION;
+        std::vector<ListMessageDialog::Button> buttons{{wxID_OK, wxString()}};
+        if (error)
+            buttons = {{wxID_OK, wxGetStockLabel(wxID_COPY)}, {wxID_CANCEL, wxGetStockLabel(wxID_OK)}};
+        ListMessageDialog dialog(parent, title, icon, {{wxString(), text}}, wxString(), buttons,
+                                 error ? wxID_CANCEL : wxID_OK, area);
+        answer = dialog.ShowModal();
+    }
+    else if (error)
     {
         // OK and Cancel relabelled: the first button copies, the second (the
         // default, also Esc) only closes.
         wxMessageDialog dialog(parent, message, title, style | wxOK | wxCANCEL | wxCANCEL_DEFAULT);
         dialog.SetOKCancelLabels(wxID_COPY, wxID_OK);
-        if (dialog.ShowModal() == wxID_OK && wxTheClipboard->Open())
-        {
-            wxTheClipboard->SetData(new wxTextDataObject(message));
-            wxTheClipboard->Close();
-        }
+        answer = dialog.ShowModal();
     }
     else
     {
         wxMessageDialog dialog(parent, message, title, style | wxOK);
-        dialog.ShowModal();
+        answer = dialog.ShowModal();
+    }
+    if (error && answer == wxID_OK && wxTheClipboard->Open())
+    {
+        wxTheClipboard->SetData(new wxTextDataObject(message));
+        wxTheClipboard->Close();
     }
 }

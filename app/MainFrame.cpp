@@ -20,14 +20,13 @@
 #include <memory>
 #include <new>
 #include <wx/artprov.h>
-#include <wx/display.h>
 #include <wx/fileconf.h>
 #include <wx/filename.h>
 #include <wx/helpbase.h>
 #include <wx/msgdlg.h>
+#include <wx/settings.h>
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
-#include <wx/statbmp.h>
 #include <wx/statbox.h>
 #include <wx/valgen.h>
 #include <wx/valnum.h>
@@ -35,9 +34,9 @@
 
 namespace
 {
-// A number field: six decimals without trailing zeros, a decimal comma
-// taken as the point. A text that is not a number leaves its own field
-// unchanged without stopping the transfer of the fields after it.
+// A number field: six decimals without trailing zeros, its comma read as the
+// environment's numeric locale has it. A text that is not a number leaves its
+// own member unchanged without stopping the transfer of the fields after it.
 class NumberValidator : public DecimalNumberValidator
 {
 public:
@@ -196,16 +195,20 @@ void MainFrame::CreateControls()
     const wxSize labelSize(L, -1);
 
     panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
-    wxBoxSizer* column = new wxBoxSizer(wxVERTICAL);
+    // The settings, above the button row; they scroll when the screen is too
+    // short for them (FitToArea).
+    settingsArea =
+        new wxScrolledWindow(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxVSCROLL | wxTAB_TRAVERSAL);
+    wxBoxSizer* settings = new wxBoxSizer(wxVERTICAL);
 
     // ---- Digital Elevation Model ----
-    wxStaticBoxSizer* demGroup = MakeGroup(panel, "Digital Elevation Model:");
+    wxStaticBoxSizer* demGroup = MakeGroup(settingsArea, "Digital Elevation Model:");
     const auto pathRow = [&](const wxString& caption, wxWindowID browseId, wxStaticText*& label,
                              wxTextCtrl*& text, wxButton*& browse) {
-        label = new wxStaticText(panel, wxID_ANY, caption);
-        text = new wxTextCtrl(panel, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+        label = new wxStaticText(settingsArea, wxID_ANY, caption);
+        text = new wxTextCtrl(settingsArea, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
                               wxTE_READONLY | wxTE_RIGHT);
-        browse = new wxButton(panel, browseId, "Browse...");
+        browse = new wxButton(settingsArea, browseId, "Browse...");
         wxBoxSizer* left = new wxBoxSizer(wxVERTICAL);
         left->Add(label, 0, wxLEFT | wxRIGHT | wxTOP, 5);
         left->Add(text, 0, wxEXPAND | wxALL, 5);
@@ -214,34 +217,36 @@ void MainFrame::CreateControls()
         row->Add(browse, 0, wxALIGN_BOTTOM | wxALL, 5);
         demGroup->Add(row, 0, wxEXPAND);
     };
-    radioITUR = new wxRadioButton(panel, ID_DEM_ITUR, DEMTypeNames[DEM_ITUR], wxDefaultPosition,
+    radioITUR = new wxRadioButton(settingsArea, ID_DEM_ITUR, DEMTypeNames[DEM_ITUR], wxDefaultPosition,
                                   wxDefaultSize, wxRB_GROUP);
     demGroup->Add(radioITUR, 0, wxALL, 5);
-    radioTaliska = new wxRadioButton(panel, ID_DEM_TALISKA, DEMTypeNames[DEM_TALISKA]);
+    radioTaliska = new wxRadioButton(settingsArea, ID_DEM_TALISKA, DEMTypeNames[DEM_TALISKA]);
     demGroup->Add(radioTaliska, 0, wxALL, 5);
     pathRow("Location of TALISKA Digital Elevation Files:", ID_BROWSE_TALISKA, taliskaLabel, taliskaText,
             taliskaBrowse);
-    radioSRTM = new wxRadioButton(panel, ID_DEM_SRTM, DEMTypeNames[DEM_SRTM]);
+    radioSRTM = new wxRadioButton(settingsArea, ID_DEM_SRTM, DEMTypeNames[DEM_SRTM]);
     demGroup->Add(radioSRTM, 0, wxALL, 5);
     pathRow("Location of .hgt DEM Files:", ID_BROWSE_SRTM, srtmLabel, srtmText, srtmBrowse);
-    radioContours = new wxRadioButton(panel, ID_DEM_CONTOURS, DEMTypeNames[DEM_CONTOURS]);
+    radioContours = new wxRadioButton(settingsArea, ID_DEM_CONTOURS, DEMTypeNames[DEM_CONTOURS]);
     demGroup->Add(radioContours, 0, wxALL, 5);
     pathRow("GIS Contour File Name:", ID_BROWSE_CONTOUR, contourLabel, contourText, contourBrowse);
-    column->Add(demGroup, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 10);
+    settings->Add(demGroup, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 10);
 
     // ---- Site Location ----
-    wxStaticBoxSizer* siteGroup = MakeGroup(panel, "Site Location:");
+    wxStaticBoxSizer* siteGroup = MakeGroup(settingsArea, "Site Location:");
     wxFlexGridSizer* siteGrid = new wxFlexGridSizer(4);
     siteGrid->AddGrowableCol(3);
     const auto label = [&](const wxString& text, const wxSize& size = wxDefaultSize) {
-        return new wxStaticText(panel, wxID_ANY, text, wxDefaultPosition, size);
+        return new wxStaticText(settingsArea, wxID_ANY, text, wxDefaultPosition, size);
     };
-    const auto number = [&]() { return new wxTextCtrl(panel, wxID_ANY, wxString(), wxDefaultPosition, numberSize); };
+    const auto number = [&]() {
+        return new wxTextCtrl(settingsArea, wxID_ANY, wxString(), wxDefaultPosition, numberSize);
+    };
     const int centred = wxALIGN_CENTER_VERTICAL | wxALL;
     latLabel = label("Latitude:", labelSize);
     latText = number();
     latUnits = label("deg.");
-    fromFileButton = new wxButton(panel, ID_FROM_FILE, "From File...");
+    fromFileButton = new wxButton(settingsArea, ID_FROM_FILE, "From File...");
     siteGrid->Add(latLabel, 0, centred, 5);
     siteGrid->Add(latText, 0, centred, 5);
     siteGrid->Add(latUnits, 0, centred, 5);
@@ -256,26 +261,26 @@ void MainFrame::CreateControls()
     altLabel = label("Altitude:");
     altText = number();
     altUnits = label("metres");
-    checkDEMButton = new wxButton(panel, ID_CHECK_DEM, "Check DEM");
+    checkDEMButton = new wxButton(settingsArea, ID_CHECK_DEM, "Check DEM");
     siteGrid->Add(altLabel, 0, centred, 5);
     siteGrid->Add(altText, 0, centred, 5);
     siteGrid->Add(altUnits, 0, centred, 5);
     siteGrid->Add(checkDEMButton, 0, centred, 5);
-    amgButton = new wxButton(panel, ID_AMG, "AMG...");
+    amgButton = new wxButton(settingsArea, ID_AMG, "AMG...");
     wxBoxSizer* siteRow = new wxBoxSizer(wxHORIZONTAL);
     siteRow->Add(siteGrid, 1, wxEXPAND);
     siteRow->Add(amgButton, 0, centred, 5);
     siteGroup->Add(siteRow, 0, wxEXPAND);
     siteNameLabel = label("Site Name:", labelSize);
-    siteNameText = new wxTextCtrl(panel, wxID_ANY, wxString(), wxDefaultPosition, wxSize(250, -1));
+    siteNameText = new wxTextCtrl(settingsArea, wxID_ANY, wxString(), wxDefaultPosition, wxSize(250, -1));
     wxBoxSizer* nameRow = new wxBoxSizer(wxHORIZONTAL);
     nameRow->Add(siteNameLabel, 0, centred, 5);
     nameRow->Add(siteNameText, 1, centred, 5);
     siteGroup->Add(nameRow, 0, wxEXPAND);
-    column->Add(siteGroup, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 10);
+    settings->Add(siteGroup, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 10);
 
     // ---- Horizon Options ----
-    wxStaticBoxSizer* horizonGroup = MakeGroup(panel, "Horizon Options:");
+    wxStaticBoxSizer* horizonGroup = MakeGroup(settingsArea, "Horizon Options:");
     wxFlexGridSizer* horizonGrid = new wxFlexGridSizer(3);
     antennaLabel = label("Antenna Height:");
     antennaText = number();
@@ -296,20 +301,20 @@ void MainFrame::CreateControls()
     scanEnd->Add(scanEndUnits, 0, centred, 5);
     horizonGrid->Add(scanEnd, 0, wxALIGN_CENTER_VERTICAL);
     horizonGroup->Add(horizonGrid, 0);
-    peaksCheck = new wxCheckBox(panel, wxID_ANY, "Save GIS file of Horizon Peaks in addition to Horizon CSV.");
+    peaksCheck = new wxCheckBox(settingsArea, wxID_ANY, "Save GIS file of Horizon Peaks in addition to Horizon CSV.");
     horizonGroup->Add(peaksCheck, 0, wxALL, 10);
-    column->Add(horizonGroup, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 10);
+    settings->Add(horizonGroup, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 10);
 
     // ---- Other Obstructions File ----
-    wxStaticBoxSizer* obstructionsGroup = MakeGroup(panel, "Other Obstructions File:");
-    obstructionsText = new wxTextCtrl(panel, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+    wxStaticBoxSizer* obstructionsGroup = MakeGroup(settingsArea, "Other Obstructions File:");
+    obstructionsText = new wxTextCtrl(settingsArea, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
                                       wxTE_READONLY | wxTE_RIGHT);
-    obstructionsBrowse = new wxButton(panel, ID_BROWSE_OBSTRUCTIONS, "Browse...");
+    obstructionsBrowse = new wxButton(settingsArea, ID_BROWSE_OBSTRUCTIONS, "Browse...");
     wxBoxSizer* obstructionsRow = new wxBoxSizer(wxHORIZONTAL);
     obstructionsRow->Add(obstructionsText, 1, wxALIGN_CENTER_VERTICAL | wxALL, 10);
     obstructionsRow->Add(obstructionsBrowse, 0, wxALIGN_CENTER_VERTICAL | wxALL, 10);
     obstructionsGroup->Add(obstructionsRow, 0, wxEXPAND);
-    column->Add(obstructionsGroup, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 10);
+    settings->Add(obstructionsGroup, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 10);
 
     // ---- buttons ----
     buttonSizer = new wxStdDialogButtonSizer;
@@ -320,6 +325,8 @@ void MainFrame::CreateControls()
     buttonSizer->AddButton(quitButton);
     buttonSizer->AddButton(helpButton);
     buttonSizer->Realize();
+    wxBoxSizer* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(settingsArea, 1, wxEXPAND);
     column->Add(buttonSizer, 0, wxEXPAND | wxALL, 10);
 
     // ---- validators ----
@@ -339,15 +346,41 @@ void MainFrame::CreateControls()
     MakeBold(executeButton);
     MakeBold(quitButton);
 
+    settingsArea->SetSizer(settings);
     panel->SetSizer(column);
-    column->Fit(panel);
     wxBoxSizer* frameSizer = new wxBoxSizer(wxVERTICAL);
     frameSizer->Add(panel, 1, wxEXPAND);
     SetSizer(frameSizer);
-    frameSizer->SetSizeHints(this);
+    FitToArea(ListMessageDialog::ScreenArea(this));
+}
+
+void MainFrame::FitToArea(const wxRect& area)
+{
+    // The settings at their full height, without scrolling.
+    settingsArea->SetScrollRate(0, 0);
+    settingsArea->SetMinSize(wxDefaultSize);
+    settingsArea->InvalidateBestSize();
+    // Too tall for the area (the framework would only cut the window off at
+    // the screen's edge): the settings give up the height that is too much,
+    // down to a few rows, and scroll; the button row stays below them.
+    const int tooMuch = ClientToWindowSize(GetSizer()->GetMinSize()).GetHeight() - area.height;
+    if (tooMuch > 0)
+    {
+        const wxSize full = settingsArea->GetSizer()->GetMinSize();
+        const int scrollBar = std::max(0, wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this));
+        settingsArea->SetMinSize(
+            wxSize(full.GetWidth() + scrollBar, std::max(full.GetHeight() - tooMuch, 4 * GetCharHeight())));
+        settingsArea->SetScrollRate(0, GetCharHeight());
+    }
+    settingsArea->FitInside();
+    GetSizer()->SetSizeHints(this);
     if (GetSize().GetWidth() < 480)
         SetSize(480, GetSize().GetHeight());
-    Centre(wxBOTH);
+    // Centred in the area, and inside it where it fits.
+    wxRect placed = wxRect(GetSize()).CentreIn(area);
+    placed.x = std::max(area.x, std::min(placed.x, area.GetRight() - placed.width + 1));
+    placed.y = std::max(area.y, std::min(placed.y, area.GetBottom() - placed.height + 1));
+    SetPosition(placed.GetPosition());
 }
 
 // ---------------------------------------------------------------------------
@@ -1031,14 +1064,15 @@ bool MainFrame::ReadNumberFields(const char* func, bool wholeRun)
         {scanStartText, &startKm, "DEM Scan start", scan},
         {scanEndText, &endKm, "DEM Scan end", scan},
     };
-    // The value is the one the field shows: a text the validator could not
-    // take would otherwise leave an older value in place.
+    // The value is the one the field shows, read as its validator reads it: a
+    // text that is no number would otherwise leave an older value in place.
+    const wxChar separator = FieldDecimalSeparator();
     for (const Field& field : fields)
     {
         double value = 0.0;
         if (!field.used)
             continue;
-        if (!ParseNumber(field.text->GetValue(), value))
+        if (!ReadFieldNumber(field.text->GetValue(), separator, value))
         {
             LOG_ERROR(func, "Error: %s is not a number.", field.name);
             return false;
@@ -1224,102 +1258,37 @@ void MainFrame::StartWorker()
 
 namespace
 {
-// The rows that `text` takes in a text box `width` pixels wide that wraps
-// at words: each line by its own width, with room for the words that do
-// not fill a row.
-int WrappedRows(const wxWindow* box, const wxString& text, int width)
+std::vector<ListMessageDialog::Section> NameLists(const std::vector<TileQuestionDialog::Section>& sections)
 {
-    int rows = 0;
-    for (const wxString& line : wxSplit(text, '\n', '\0'))
-    {
-        const int lineWidth = box->GetTextExtent(line).x;
-        rows += std::max(1, (lineWidth * 11 / 10 + width - 1) / width);
-    }
-    return rows;
-}
-} // namespace
-
-TileQuestionDialog::TileQuestionDialog(wxWindow* parent, const std::vector<Section>& sections,
-                                       const wxString& closing, const wxRect& area)
-    : wxDialog(parent, wxID_ANY, "Please confirm", wxDefaultPosition, wxDefaultSize,
-               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
-{
-    wxRect screen = area;
-    if (screen.IsEmpty())
-    {
-        const int display = wxDisplay::GetFromWindow(parent ? parent : this);
-        screen = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
-    }
-
-    wxBoxSizer* column = new wxBoxSizer(wxVERTICAL);
-    // A box as wide as about 64 characters, and never wider than the screen.
-    const int boxWidth = std::max(100, std::min(GetCharWidth() * 64, screen.width * 8 / 10 - 80));
-    const int lineHeight = GetCharHeight() + 2;
-    for (const Section& section : sections)
+    std::vector<ListMessageDialog::Section> lists;
+    for (const TileQuestionDialog::Section& section : sections)
     {
         // The box holds the names without a line end after the last.
         wxString names = section.names;
         if (names.EndsWith("\n"))
             names.RemoveLast();
-        message += section.heading + "\n\n" + names + "\n\n";
-
-        column->Add(new wxStaticText(this, wxID_ANY, section.heading), 0, wxBOTTOM, 5);
-        wxTextCtrl* box = new wxTextCtrl(this, wxID_ANY, names, wxDefaultPosition, wxDefaultSize,
-                                         wxTE_MULTILINE | wxTE_READONLY | wxTE_WORDWRAP);
-        box->SetMinSize(wxSize(boxWidth, WrappedRows(box, names, boxWidth - 30) * lineHeight + 12));
-        lists.push_back(box);
-        column->Add(box, 1, wxEXPAND | wxBOTTOM, 10);
+        lists.push_back({section.heading, names});
     }
+    return lists;
+}
+
+// The closing lines without the blank that starts each of them.
+wxString ClosingLines(wxString closing)
+{
+    closing.Replace("\n ", "\n");
+    return closing.Trim(false);
+}
+} // namespace
+
+TileQuestionDialog::TileQuestionDialog(wxWindow* parent, const std::vector<Section>& sections,
+                                       const wxString& closing, const wxRect& area)
+    : ListMessageDialog(parent, "Please confirm", wxART_WARNING, NameLists(sections), ClosingLines(closing),
+                        {{wxID_OK, _("&Proceed")}, {wxID_CANCEL, wxString()}, {wxID_HELP, wxString()}}, wxID_OK,
+                        area)
+{
+    for (const ListMessageDialog::Section& list : NameLists(sections))
+        message += list.heading + "\n\n" + list.text + "\n\n";
     message += closing;
-    wxString closingText = closing;
-    closingText.Replace("\n ", "\n");
-    column->Add(new wxStaticText(this, wxID_ANY, closingText.Trim(false)));
-
-    wxBoxSizer* body = new wxBoxSizer(wxHORIZONTAL);
-    body->Add(new wxStaticBitmap(this, wxID_ANY, wxArtProvider::GetBitmap(wxART_WARNING, wxART_MESSAGE_BOX)), 0,
-              wxRIGHT, 10);
-    body->Add(column, 1, wxEXPAND);
-
-    wxStdDialogButtonSizer* buttons = new wxStdDialogButtonSizer;
-    wxButton* proceed = new wxButton(this, wxID_OK, _("&Proceed"));
-    buttons->AddButton(proceed);
-    buttons->AddButton(new wxButton(this, wxID_CANCEL));
-    buttons->AddButton(new wxButton(this, wxID_HELP));
-    buttons->Realize();
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_HELP); }, wxID_HELP);
-
-    wxBoxSizer* top = new wxBoxSizer(wxVERTICAL);
-    top->Add(body, 1, wxEXPAND | wxALL, 10);
-    top->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
-    SetSizer(top);
-
-    // Too tall for the screen (with room for the title bar): the lists give
-    // up the height that is too much, each in proportion to its own, down to
-    // three rows each; they scroll instead.
-    const int titleBar = 2 * lineHeight + 8;
-    const int tooMuch = top->GetMinSize().y + titleBar - screen.height;
-    if (tooMuch > 0)
-    {
-        int listHeight = 0;
-        for (wxTextCtrl* box : lists)
-            listHeight += box->GetMinSize().y;
-        for (wxTextCtrl* box : lists)
-        {
-            const int height = box->GetMinSize().y;
-            const int wanted = height - static_cast<int>(static_cast<long long>(tooMuch) * height / listHeight);
-            box->SetMinSize(wxSize(boxWidth, std::max(wanted, 3 * lineHeight + 12)));
-        }
-    }
-    Fit();
-    SetMinSize(GetSize());
-    // On the screen, over the parent if it fits there.
-    wxRect placed(GetSize());
-    placed = placed.CentreIn(parent ? parent->GetScreenRect() : screen);
-    placed.x = std::max(screen.x, std::min(placed.x, screen.GetRight() - placed.width + 1));
-    placed.y = std::max(screen.y, std::min(placed.y, screen.GetBottom() - placed.height + 1));
-    SetPosition(placed.GetPosition());
-    proceed->SetDefault();
-    proceed->SetFocus();
 }
 
 int MainFrame::ConfirmMissingHGT()

@@ -9,6 +9,7 @@
 #include <wx/notifmsg.h>
 #include <wx/panel.h>
 #include <wx/progdlg.h>
+#include <wx/scrolwin.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -17,6 +18,7 @@
 #include <wx/thread.h>
 #include <wx/timer.h>
 
+#include "ListMessageDialog.h"
 #include "PathProfile.h"
 
 #include <vector>
@@ -26,11 +28,10 @@ class WorkerThread;
 
 // The question asked before an SRTM run about tiles that are missing from
 // the folder or cannot be read ("Please confirm"; Proceed, Cancel, Help).
-// A list can name thousands of tiles, so each list is shown in a scrolled,
-// read-only text box (its names can be copied from there) and the box is
-// kept within `area`, by default the usable part of the screen the parent
-// is on. Help ends the dialog with wxID_HELP.
-class TileQuestionDialog : public wxDialog
+// A list can name thousands of tiles: the lists scroll, and the question is
+// kept within `area`, by default the usable part of the screen the parent is
+// on. Help ends the dialog with wxID_HELP.
+class TileQuestionDialog : public ListMessageDialog
 {
 public:
     struct Section
@@ -44,12 +45,9 @@ public:
     // The whole question as one text: each heading, an empty line, its
     // names, an empty line; then the closing lines.
     const wxString& GetMessage() const { return message; }
-    // The text boxes of the lists, in the order of the sections.
-    const std::vector<wxTextCtrl*>& Lists() const { return lists; }
 
 private:
     wxString message;
-    std::vector<wxTextCtrl*> lists;
 };
 
 class MainFrame : public wxFrame
@@ -59,6 +57,11 @@ public:
     ~MainFrame() override;
 
     void CreateControls();
+    // Sizes and places the window for `area` (CreateControls gives it the
+    // usable part of its screen): at its full size, centred, when that
+    // fits; otherwise as tall as the area, with the settings scrolling above
+    // the button row.
+    void FitToArea(const wxRect& area);
     wxMenu* CreateHelpMenu();
 
     // ---- handlers ----
@@ -149,6 +152,9 @@ public:
 
     // ---- controls (owned by the window hierarchy) ----
     wxPanel* panel = nullptr;
+    // Holds the four groups of settings (the button row stays in the panel);
+    // scrolls when the screen is too short for them.
+    wxScrolledWindow* settingsArea = nullptr;
     wxRadioButton* radioITUR = nullptr;
     wxRadioButton* radioTaliska = nullptr;
     wxRadioButton* radioSRTM = nullptr;

@@ -32,33 +32,13 @@ public:
     NoBrowser()
     {
         for (const char* name : {"PATH", "XDG_DATA_DIRS", "XDG_CONFIG_DIRS", "XDG_DATA_HOME"})
-            Set(name, empty.Path().utf8_str().data());
-        Set("BROWSER", nullptr);
-    }
-    ~NoBrowser()
-    {
-        for (auto it = saved.rbegin(); it != saved.rend(); ++it)
-        {
-            if (it->second)
-                setenv(it->first.c_str(), it->second->c_str(), 1);
-            else
-                unsetenv(it->first.c_str());
-        }
+            environment.Set(name, empty.Path().utf8_str().data());
+        environment.Set("BROWSER", nullptr);
     }
 
 private:
-    void Set(const char* name, const char* value)
-    {
-        const char* old = std::getenv(name);
-        saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-
     TempDir empty;
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+    ScopedEnvironment environment;
 };
 } // namespace
 

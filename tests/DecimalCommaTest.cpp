@@ -1,18 +1,104 @@
-// The decimal comma in the number fields: a comma typed or pasted where the
-// decimal point can stand is taken as the point, in the main window's six
-// fields and in the AMG dialog's easting and northing; a comma that cannot
-// be the decimal separator keeps the text from reading as a number.
+// How the number fields read a comma: the decimal point where the
+// environment's numeric locale writes a decimal comma, else a thousands
+// separator in well-formed groups; a point is the decimal point everywhere,
+// and a text that no rule reads is refused, never read as another number.
+// One table of texts is read by ReadFieldNumber itself and, in a C and a
+// German locale, typed, pasted and set into the main window's fields; the
+// AMG dialog's easting and northing, the preferences stored on Quit and the
+// lookup of the locale follow.
 #include "AMGEntryDlg.h"
-#include "DialogHelpers.h"
+#include "CNumber.h"
 #include "GtkInput.h"
 #include "MainFrame.h"
 #include "ShellTestSupport.h"
 
+#include <cmath>
+#include <cstdlib>
+#include <locale.h>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 #include <wx/clipbrd.h>
 #include <wx/weakref.h>
 
 namespace
 {
+const char* const kCLocale = "C.UTF-8";
+const char* const kGermanLocale = "de_DE.UTF-8";
+
+bool Installed(const char* name)
+{
+    const locale_t loc = newlocale(LC_NUMERIC_MASK, name, (locale_t)0);
+    if (loc == (locale_t)0)
+        return false;
+    freelocale(loc);
+    return true;
+}
+
+// While it lives the environment holds these locale variables (nullptr:
+// unset); then they are as they were.
+class EnvironmentLocale : private ScopedEnvironment
+{
+public:
+    explicit EnvironmentLocale(const char* all, const char* numeric = nullptr, const char* lang = nullptr)
+        : ScopedEnvironment({{"LC_ALL", all}, {"LC_NUMERIC", numeric}, {"LANG", lang}})
+    {
+    }
+};
+
+// What a text reads as: a number, or none (the text is refused).
+struct Reading
+{
+    bool number;
+    double value;
+};
+constexpr Reading kRefused{false, 0.0};
+constexpr Reading Is(double value)
+{
+    return {true, value};
+}
+
+// A text of a number field, what it reads as where the decimal separator is
+// a point (C, English) and where it is a comma (German), and what typing it
+// key by key leaves in the field where the framework takes fewer keys than
+// the text has (letters, blanks; nullptr: the text itself).
+struct Row
+{
+    const char* text;
+    Reading point;
+    Reading comma;
+    const char* typed = nullptr;
+};
+const Row kRows[] = {
+    // thousands separators, or a decimal comma
+    {"1,000", Is(1000), Is(1)},
+    {"-12,345.5", Is(-12345.5), kRefused},
+    {"6,250,123.4", Is(6250123.4), kRefused},
+    {"1,000,000", Is(1000000), kRefused},
+    {"1,234.5", Is(1234.5), kRefused},
+    {"12,5", kRefused, Is(12.5)},
+    {"1,23", kRefused, Is(1.23)},
+    {",5", kRefused, Is(0.5)},
+    {"-0,25", kRefused, Is(-0.25)},
+    {"12,", kRefused, Is(12)},
+    {"1,0000", kRefused, Is(1)},
+    {"1234,567", kRefused, Is(1234.567)},
+    {" 1,000 ", Is(1000), Is(1), "1,000"},
+    // no number anywhere
+    {"1,2,3", kRefused, kRefused},
+    {"1,000,00", kRefused, kRefused},
+    {"1,2.5", kRefused, kRefused},
+    {"1.234,5", kRefused, kRefused},
+    {"1.2.3", kRefused, kRefused},
+    {"", kRefused, kRefused},
+    {"-", kRefused, kRefused},
+    {"abc", kRefused, kRefused, ""},
+    // the point is the decimal point in every locale
+    {"12.5", Is(12.5), Is(12.5)},
+    {"1.000", Is(1), Is(1)},
+};
+
 // How a text gets into a field.
 enum class Entry
 {
@@ -34,23 +120,23 @@ bool PutOnClipboard(const wxString& text)
     return wxTheClipboard->SetData(new wxTextDataObject(text));
 }
 
-// Replaces what the field holds, as a user does after selecting it all:
-// `keysFirst` is typed, then `text` goes in as `how` says. Keys and a paste
-// go to the focused field of the field's window.
-void Enter(wxTextCtrl* field, Entry how, const wxString& keysFirst, const wxString& text, const wxString& shown)
+// Empties the focused field and puts `text` in as `how` says; `shown` is
+// what the field then holds. Keys and a paste go to the focused field of the
+// field's window.
+void Enter(wxTextCtrl* field, Entry how, const wxString& text, const wxString& shown)
 {
     field->SetFocus();
     field->SelectAll();
-    if (!keysFirst.empty())
-    {
-        EXPECT_TRUE(TypeText(field, keysFirst));
-    }
+    field->Remove(0, field->GetLastPosition());
     switch (how)
     {
     case Entry::Keys:
         EXPECT_TRUE(TypeText(field, text));
         break;
     case Entry::Paste:
+        // An empty text is what the emptied field holds.
+        if (text.empty())
+            break;
         ASSERT_TRUE(PutOnClipboard(text));
         EXPECT_TRUE(SendKey(field, 'v', GdkKey::Control));
         // GTK's own paste takes the clipboard's text in a moment later.
@@ -60,6 +146,21 @@ void Enter(wxTextCtrl* field, Entry how, const wxString& keysFirst, const wxStri
         field->ChangeValue(text);
         break;
     }
+}
+
+// Moves the focus from `field` to `next`, and waits until the field has
+// handled losing it.
+void LoseFocus(wxTextCtrl* field, wxWindow* next)
+{
+    int lost = 0;
+    const auto count = [&lost](wxFocusEvent& event) {
+        ++lost;
+        event.Skip();
+    };
+    field->Bind(wxEVT_KILL_FOCUS, count);
+    next->SetFocus();
+    EXPECT_TRUE(WaitFor([&] { return lost > 0; })) << "the field loses the focus";
+    field->Unbind(wxEVT_KILL_FOCUS, count);
 }
 
 // A number field of the main window, its member and its name in messages.
@@ -76,9 +177,10 @@ const MainField kAntenna{&MainFrame::antennaText, &MainFrame::antennaHeight, "An
 const MainField kScanStart{&MainFrame::scanStartText, &MainFrame::startKm, "DEM Scan start"};
 const MainField kScanEnd{&MainFrame::scanEndText, &MainFrame::endKm, "DEM Scan end"};
 const MainField kMainFields[] = {kLatitude, kLongitude, kAltitude, kAntenna, kScanStart, kScanEnd};
+// The fields whose every number Execute takes (the site must lie on the earth).
+const MainField kUnboundedFields[] = {kAltitude, kAntenna, kScanStart, kScanEnd};
 
-// What every field holds before a case: a number with a point, selected
-// before the case's text replaces it.
+// What every field holds before a case.
 const double kBefore = 0.5;
 
 class DecimalCommaTest : public LogTest
@@ -103,174 +205,265 @@ protected:
         TestLog().Clear();
         frame->Show();
         EXPECT_TRUE(WaitFor([&] { return frame->IsShownOnScreen(); }));
+        // Its controls lose the focus only once the window has it.
+        EXPECT_TRUE(WaitFor([&] { return frame->IsActive(); }));
         return frame.get();
     }
 
+    // Every row of the table, typed, pasted and set, into the main window's
+    // fields in turn, with the environment naming `locale`, whose decimal
+    // separator is a comma when `decimalComma`.
+    void MainWindowReadsTheTable(const char* locale, bool decimalComma);
+    // The report's AMG case and its neighbours, typed and pasted.
+    void AMGReadsEastingAndNorthing(const char* locale, bool decimalComma);
+    // Six texts typed, then Quit: the preferences hold what was read.
+    void QuitStoresWhatTheFieldsRead(const char* locale, bool decimalComma);
+
     wxWeakRef<MainFrame> frame;
 };
-} // namespace
 
-TEST(DecimalCommaToPoint, OnlyALoneCommaBecomesThePoint)
-{
-    struct Case
-    {
-        const char* text;
-        const char* read;
-    };
-    const Case cases[] = {
-        {"12,5", "12.5"},       {"-33,45", "-33.45"},   {",5", ".5"},  {"12,", "12."},
-        {"1,2,3", "1,2,3"},     {"1.234,5", "1.234,5"}, {"1,2.5", "1,2.5"},
-        {"12.5", "12.5"},       {"125", "125"},         {"", ""},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(DecimalCommaToPoint(c.text), c.read) << c.text;
-}
-
-TEST_F(DecimalCommaTest, MainWindowFieldsTakeTheCommaAsThePoint)
+void DecimalCommaTest::MainWindowReadsTheTable(const char* locale, bool decimalComma)
 {
     ASSERT_TRUE(GtkInputAvailable());
-    struct Case
-    {
-        MainField field;
-        Entry how;
-        const char* keysFirst;
-        const char* text;
-        const char* shown; // what the field shows
-        bool number;       // false: refused as not a number
-        double value;
-    };
-    const Case cases[] = {
-        {kAntenna, Entry::Keys, "", "12,5", "12.5", true, 12.5},
-        {kScanStart, Entry::Keys, "", "0,25", "0.25", true, 0.25},
-        {kLatitude, Entry::Keys, "", "-33,45", "-33.45", true, -33.45},
-        {kLongitude, Entry::Keys, "", "151,25", "151.25", true, 151.25},
-        {kAltitude, Entry::Keys, "", ",5", ".5", true, 0.5},
-        // a second decimal separator is refused as a second point is
-        {kScanEnd, Entry::Keys, "", "1,2.5", "1.25", true, 1.25},
-        {kAltitude, Entry::Keys, "", "1,2,3", "1.2,3", false, 0.0},
-        {kScanEnd, Entry::Keys, "", "1.234,5", "1.234,5", false, 0.0},
-        {kLatitude, Entry::Paste, "", "-33,45", "-33.45", true, -33.45},
-        {kAntenna, Entry::Paste, "12", ",5", "12.5", true, 12.5},
-        {kAltitude, Entry::Paste, "", "1,2,3", "1,2,3", false, 0.0},
-        {kScanStart, Entry::Paste, "", "1.234,5", "1.234,5", false, 0.0},
-        {kLongitude, Entry::Paste, "1.2", ",5", "1.2,5", false, 0.0},
-        {kAntenna, Entry::Set, "", "12,5", "12.5", true, 12.5},
-        {kAltitude, Entry::Set, "", "1,2,3", "1,2,3", false, 0.0},
-    };
+    EnvironmentLocale environment(locale);
     MainFrame* window = ShowFrame();
     ASSERT_TRUE(window);
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(testing::Message() << c.field.name << ", " << Name(c.how) << " \"" << c.keysFirst << "\" \""
-                                        << c.text << "\"");
-        for (const MainField& f : kMainFields)
+    for (Entry how : {Entry::Keys, Entry::Paste, Entry::Set})
+        for (size_t i = 0; i < WXSIZEOF(kRows); ++i)
+        {
+            const Row& row = kRows[i];
+            const MainField& f = kUnboundedFields[i % WXSIZEOF(kUnboundedFields)];
+            const Reading& want = decimalComma ? row.comma : row.point;
+            const wxString shown = how == Entry::Keys && row.typed ? row.typed : row.text;
+            SCOPED_TRACE(testing::Message() << locale << ", " << f.name << ", " << Name(how) << " \"" << row.text
+                                            << "\"");
+            for (const MainField& g : kMainFields)
+                window->*g.value = kBefore;
+            window->TransferDataToWindow();
+            wxTextCtrl* field = window->*f.text;
+            Enter(field, how, row.text, shown);
+            EXPECT_EQ(field->GetValue(), shown);
+
+            LoseFocus(field, window->siteNameText);
+            const wxString tidied = field->GetValue();
+            if (!want.number)
+            {
+                EXPECT_EQ(tidied, shown) << "a refused text stays as it was entered";
+            }
+
+            // The validators: a text that is no number leaves its member as it was.
+            window->TransferDataFromWindow();
+            EXPECT_DOUBLE_EQ(window->*f.value, want.number ? want.value : kBefore);
+
+            // Execute and Check DEM read the fields themselves.
+            TestLog().Clear();
             window->*f.value = kBefore;
-        window->TransferDataToWindow();
-        wxTextCtrl* field = window->*c.field.text;
-        Enter(field, c.how, c.keysFirst, c.text, c.shown);
-        if (c.how != Entry::Set)
-        {
-            EXPECT_EQ(field->GetValue(), c.shown);
+            EXPECT_EQ(window->ReadNumberFields("DecimalCommaTest", true), want.number);
+            if (want.number)
+            {
+                EXPECT_DOUBLE_EQ(window->*f.value, want.value);
+                EXPECT_TRUE(TestLog().Records().empty()) << TestLog().Dump();
+                // Once the focus has gone the field shows the number as the
+                // program itself writes it.
+                field->GetValidator()->TransferToWindow();
+                EXPECT_EQ(field->GetValue(), tidied);
+            }
+            else
+            {
+                const wxString error = wxString("Error: ") + f.name + " is not a number.";
+                EXPECT_EQ(TestLog().Errors(), std::vector<wxString>{error});
+            }
         }
-
-        // The validators: a text that is no number leaves its member as it was.
-        window->TransferDataFromWindow();
-        EXPECT_EQ(field->GetValue(), c.shown);
-        EXPECT_DOUBLE_EQ(window->*c.field.value, c.number ? c.value : kBefore);
-
-        // Execute and Check DEM read the fields themselves.
-        TestLog().Clear();
-        window->*c.field.value = kBefore;
-        const bool read = window->ReadNumberFields("DecimalCommaTest", true);
-        EXPECT_EQ(read, c.number);
-        if (c.number)
-        {
-            EXPECT_DOUBLE_EQ(window->*c.field.value, c.value);
-            EXPECT_TRUE(TestLog().Records().empty()) << TestLog().Dump();
-        }
-        else
-        {
-            EXPECT_EQ(TestLog().Errors(), std::vector<wxString>{wxString("Error: ") + c.field.name + " is not a number."});
-        }
-    }
 }
 
-TEST_F(DecimalCommaTest, QuitStoresTheTypedNumbersWithAPoint)
+void DecimalCommaTest::AMGReadsEastingAndNorthing(const char* locale, bool decimalComma)
 {
     ASSERT_TRUE(GtkInputAvailable());
+    EnvironmentLocale environment(locale);
+    // Zone 56 on GDA94: a site in Sydney, at 334567.8 m E, 6250123.4 m N.
+    struct Case
+    {
+        const char* easting;
+        const char* northing;
+        bool pointPosition; // false: "Invalid AMG Coordinates.\n", the dialog stays open
+        bool commaPosition;
+    };
+    const Case cases[] = {
+        {"334,567.8", "6250123.4", true, false},
+        {"334567.8", "6,250,123.4", true, false},
+        {"334567,8", "6250123,4", false, true},
+        {"334567.8", "6250123.4", true, true},
+        {"334,567.8", "1,2,3", false, false},
+        {"334.567,8", "6250123.4", false, false},
+    };
+    for (Entry how : {Entry::Keys, Entry::Paste})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << locale << ", " << Name(how) << " \"" << c.easting << "\" \""
+                                            << c.northing << "\"");
+            const bool position = decimalComma ? c.commaPosition : c.pointPosition;
+            TestLog().Clear();
+            AMGEntryDlg dlg(nullptr, wxID_ANY, "Enter AMG Coordinates");
+            const int result = RunModal(dlg, [&] {
+                // Its fields lose the focus only once the dialog has it.
+                EXPECT_TRUE(WaitFor([&] { return dlg.IsActive(); }));
+                Enter(dlg.zoneText, Entry::Keys, "56", "56");
+                Enter(dlg.eastingText, how, c.easting, c.easting);
+                Enter(dlg.northingText, how, c.northing, c.northing);
+                LoseFocus(dlg.northingText, dlg.okButton);
+                EXPECT_TRUE(Click(dlg.okButton));
+                Pump(30);
+                if (!dlg.IsModal())
+                    return;
+                EXPECT_FALSE(position) << "the dialog stays open";
+                EXPECT_EQ(TestLog().Texts(wxLOG_Message), std::vector<wxString>{"Invalid AMG Coordinates.\n"});
+                // What was refused is there to be seen and mended.
+                EXPECT_TRUE(dlg.eastingText->GetValue() == c.easting || dlg.northingText->GetValue() == c.northing)
+                    << dlg.eastingText->GetValue() << " " << dlg.northingText->GetValue();
+                EXPECT_TRUE(Click(dlg.cancelButton));
+            });
+            if (position)
+            {
+                EXPECT_EQ(result, wxID_OK);
+                EXPECT_EQ(dlg.pointSet, 1);
+                EXPECT_DOUBLE_EQ(dlg.easting, 334567.8);
+                EXPECT_DOUBLE_EQ(dlg.northing, 6250123.4);
+                EXPECT_NEAR(dlg.lat, -33.876, 1e-3);
+                EXPECT_NEAR(dlg.lon, 151.211, 1e-3);
+                EXPECT_TRUE(TestLog().Records().empty()) << TestLog().Dump();
+            }
+            else
+            {
+                EXPECT_EQ(result, wxID_CANCEL);
+                EXPECT_EQ(dlg.pointSet, 0);
+            }
+        }
+}
+
+void DecimalCommaTest::QuitStoresWhatTheFieldsRead(const char* locale, bool decimalComma)
+{
+    ASSERT_TRUE(GtkInputAvailable());
+    EnvironmentLocale environment(locale);
     MainFrame* window = ShowFrame();
     ASSERT_TRUE(window);
+    // A refused text leaves the first start's value.
     const struct
     {
         const MainField& field;
         const char* typed;
-    } typed[] = {{kAntenna, "12,5"}, {kScanStart, "0,25"}, {kLatitude, "-33,45"}};
+        const char* pointLine;
+        const char* commaLine;
+    } typed[] = {
+        {kScanEnd, "1,000", "HorDist=1000.000\n", "HorDist=1.000\n"},
+        {kAltitude, "1,234.5", "Alt=1234.500\n", "Alt=0.000\n"},
+        {kAntenna, "12,5", "AntHeight=0.000\n", "AntHeight=12.500\n"},
+        {kScanStart, "0.25", "StartDist=0.250\n", "StartDist=0.250\n"},
+        {kLongitude, "151.25", "Lon=151.250000\n", "Lon=151.250000\n"},
+        {kLatitude, "-33,45", "Lat=-34.000000\n", "Lat=-33.450000\n"},
+    };
     for (const auto& t : typed)
-        Enter(window->*t.field.text, Entry::Keys, "", t.typed, "");
+        Enter(window->*t.field.text, Entry::Keys, t.typed, t.typed);
     // The Quit button takes the focus from the latitude field.
     window->quitButton->SetFocus();
     EXPECT_TRUE(SendKey(window, GdkKey::Space));
     EXPECT_TRUE(WaitFor([&] { return !frame || wxTheApp->IsScheduledForDestruction(frame.get()); }));
     const std::string ini = ReadBytes(PreferencesFolder() + "/Ostrabel.ini");
-    for (const char* line : {"Lat=-33.450000\n", "AntHeight=12.500\n", "StartDist=0.250\n"})
+    for (const auto& t : typed)
+    {
+        const char* line = decimalComma ? t.commaLine : t.pointLine;
         EXPECT_NE(ini.find(line), std::string::npos) << line << ini;
+    }
     EXPECT_TRUE(TestLog().Errors().empty()) << TestLog().Dump();
 }
+} // namespace
 
-TEST_F(DecimalCommaTest, AMGEastingAndNorthingTakeTheCommaAsThePoint)
+TEST(ReadFieldNumber, TheTableWithEachDecimalSeparator)
 {
-    ASSERT_TRUE(GtkInputAvailable());
-    // Zone 55 on GDA94: the worked example at 273741.3 m E, 5796489.8 m N.
+    for (const Row& row : kRows)
+        for (const wxChar separator : {'.', ','})
+        {
+            const Reading& want = separator == ',' ? row.comma : row.point;
+            double value = -1.0;
+            EXPECT_EQ(ReadFieldNumber(row.text, separator, value), want.number)
+                << "\"" << row.text << "\" with '" << char(separator) << "'";
+            EXPECT_DOUBLE_EQ(value, want.value) << "\"" << row.text << "\" with '" << char(separator) << "'";
+        }
+    // What no field may take, whatever the separator.
+    for (const char* text : {"nan", "inf", "1e999", "0x1p3", "1,000 m", "1,0 00", "\n1,000"})
+        for (const wxChar separator : {'.', ','})
+        {
+            double value = -1.0;
+            EXPECT_FALSE(ReadFieldNumber(text, separator, value)) << text;
+        }
+}
+
+TEST(FieldDecimalSeparator, IsTheOneOfTheEnvironmentsNumericLocale)
+{
+    if (!Installed(kGermanLocale))
+        GTEST_SKIP() << kGermanLocale << " is not installed here";
+    const std::string processLocale = setlocale(LC_ALL, nullptr);
     struct Case
     {
-        Entry how;
-        const char* easting;
-        const char* northing;
-        const char* eastingShown;
-        const char* northingShown;
-        bool position; // false: "Invalid AMG Coordinates.\n", the dialog stays open
+        const char* all;
+        const char* numeric;
+        const char* lang;
+        wxChar separator;
+        const char* why;
     };
     const Case cases[] = {
-        {Entry::Keys, "273741,3", "5796489,8", "273741.3", "5796489.8", true},
-        {Entry::Paste, "273741,3", "5796489,8", "273741.3", "5796489.8", true},
-        {Entry::Keys, "273741,3", "1,2,3", "273741.3", "1.2,3", false},
-        {Entry::Paste, "273.741,3", "5796489,8", "273.741,3", "5796489.8", false},
+        {nullptr, nullptr, nullptr, '.', "nothing set: the C locale"},
+        {kGermanLocale, nullptr, nullptr, ',', "LC_ALL"},
+        {kCLocale, kGermanLocale, kGermanLocale, '.', "LC_ALL comes first"},
+        {nullptr, kGermanLocale, kCLocale, ',', "LC_NUMERIC before LANG"},
+        {nullptr, nullptr, kGermanLocale, ',', "LANG last"},
+        {"", kGermanLocale, nullptr, ',', "an empty LC_ALL counts as unset"},
+        {"xx_XX.UTF-8", nullptr, nullptr, '.', "a locale that is not installed: the C rule"},
+        {nullptr, "xx_XX.UTF-8", kGermanLocale, '.', "a numeric locale that is not installed: the C rule"},
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << Name(c.how) << " \"" << c.easting << "\" \"" << c.northing << "\"");
-        TestLog().Clear();
-        AMGEntryDlg dlg(nullptr, wxID_ANY, "Enter AMG Coordinates");
-        const int result = RunModal(dlg, [&] {
-            Enter(dlg.zoneText, Entry::Keys, "", "55", "55");
-            // Each field as it shows while it has the focus (the framework
-            // empties a field that holds no number when it loses the focus).
-            Enter(dlg.eastingText, c.how, "", c.easting, c.eastingShown);
-            EXPECT_EQ(dlg.eastingText->GetValue(), c.eastingShown);
-            Enter(dlg.northingText, c.how, "", c.northing, c.northingShown);
-            EXPECT_EQ(dlg.northingText->GetValue(), c.northingShown);
-            EXPECT_TRUE(Click(dlg.okButton));
-            Pump(30);
-            if (!dlg.IsModal())
-                return;
-            EXPECT_FALSE(c.position) << "the dialog stays open";
-            EXPECT_EQ(TestLog().Texts(wxLOG_Message), std::vector<wxString>{"Invalid AMG Coordinates.\n"});
-            EXPECT_TRUE(Click(dlg.cancelButton));
-        });
-        if (c.position)
-        {
-            EXPECT_EQ(result, wxID_OK);
-            EXPECT_EQ(dlg.pointSet, 1);
-            EXPECT_DOUBLE_EQ(dlg.easting, 273741.3);
-            EXPECT_DOUBLE_EQ(dlg.northing, 5796489.8);
-            EXPECT_NEAR(dlg.lat, -37.9510332, 2e-7);
-            EXPECT_NEAR(dlg.lon, 144.4248679, 2e-7);
-            EXPECT_TRUE(TestLog().Records().empty()) << TestLog().Dump();
-        }
-        else
-        {
-            EXPECT_EQ(result, wxID_CANCEL);
-            EXPECT_EQ(dlg.pointSet, 0);
-        }
+        EnvironmentLocale environment(c.all, c.numeric, c.lang);
+        EXPECT_EQ(FieldDecimalSeparator(), c.separator) << c.why;
+        // The fields read by it.
+        double value = 0.0;
+        EXPECT_EQ(ReadFieldNumber("12,5", value), c.separator == ',') << c.why;
+        EXPECT_EQ(ReadFieldNumber("1,000", value) ? value : 0.0, c.separator == ',' ? 1.0 : 1000.0) << c.why;
     }
+    EXPECT_EQ(setlocale(LC_ALL, nullptr), processLocale) << "the process locale never changes";
+}
+
+TEST_F(DecimalCommaTest, MainWindowFieldsInTheCLocale)
+{
+    MainWindowReadsTheTable(kCLocale, false);
+}
+
+TEST_F(DecimalCommaTest, MainWindowFieldsInAGermanLocale)
+{
+    if (!Installed(kGermanLocale))
+        GTEST_SKIP() << kGermanLocale << " is not installed here";
+    MainWindowReadsTheTable(kGermanLocale, true);
+}
+
+TEST_F(DecimalCommaTest, QuitStoresTheNumbersReadInTheCLocale)
+{
+    QuitStoresWhatTheFieldsRead(kCLocale, false);
+}
+
+TEST_F(DecimalCommaTest, QuitStoresTheNumbersReadInAGermanLocale)
+{
+    if (!Installed(kGermanLocale))
+        GTEST_SKIP() << kGermanLocale << " is not installed here";
+    QuitStoresWhatTheFieldsRead(kGermanLocale, true);
+}
+
+TEST_F(DecimalCommaTest, AMGEastingAndNorthingInTheCLocale)
+{
+    AMGReadsEastingAndNorthing(kCLocale, false);
+}
+
+TEST_F(DecimalCommaTest, AMGEastingAndNorthingInAGermanLocale)
+{
+    if (!Installed(kGermanLocale))
+        GTEST_SKIP() << kGermanLocale << " is not installed here";
+    AMGReadsEastingAndNorthing(kGermanLocale, true);
 }

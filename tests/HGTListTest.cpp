@@ -2,7 +2,10 @@
 // folder checks and the list of missing tiles. Tiles are written at run time
 // as ramps (height = 3 x column - 2 x row + 100 + offset), whose bilinear
 // value at any grid position is known exactly; positions are chosen on binary
-// fractions of a degree so the grid positions are exact as well.
+// fractions of a degree so the grid positions are exact as well. A test
+// that needs a process of its own runs alone in a fresh copy of the test
+// program, which is checked to run its test whatever the runner asked of
+// this run.
 #include "PathProfileTestSupport.h"
 #include "HGTList.h"
 #include "PathProfile.h"
@@ -14,10 +17,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -92,8 +98,9 @@ TEST(HGTTileName, AllQuadrantsAndTheEdges)
         {-0.5, -0.5, "S01W001"},    {0.5, 0.5, "N00E000"},     {0.0, 0.0, "N00E000"},
         {-0.0, -0.0, "N00E000"},    {-1e-9, -1e-9, "S01W001"}, {10.5, 190.0, "N10W170"},
         {45.2, 9.7, "N45E009"},     {-33.0, 151.0, "S33E151"}, {-33.0000001, 150.9999999, "S34E150"},
-        {89.99, 179.99, "N89E179"}, {-90.0, -180.0, "S90W180"}, {5.0, 180.0, "N05E180"},
+        {89.99, 179.99, "N89E179"}, {-90.0, -180.0, "S90W180"}, {5.0, 180.0, "N05W180"},
         {5.0, 180.5, "N05W180"},    {-12.3, -45.6, "S13W046"}, {7.0, 7.0, "N07E007"},
+        {5.0, -180.0, "N05W180"},   {5.0, 179.9999, "N05E179"}, {5.0, -179.9999, "N05W180"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(HGTList::GetTileName(c.lat, c.lon), c.name) << c.lat << ", " << c.lon;
@@ -202,6 +209,77 @@ TEST_F(HGTListTest, FourTilesAroundZeroAndTheDateLine)
     for (const Case& c : cases)
         EXPECT_EQ(list.GetAltitude(c.lat, c.lon), RampAt(c.x, c.y, c.offset)) << c.lat << ", " << c.lon;
     EXPECT_TRUE(TestLog().Records().empty()) << TestLog().Dump();
+}
+
+TEST_F(HGTListTest, TheMeridianOf180IsTheWesternEdgeOfTheW180Tile)
+{
+    // 180 E and 180 W are one meridian; no tile set has an E180 tile. Each
+    // lookup leaves the cell of the one before it, from either side.
+    WriteTile("S17W180.hgt", Ramp(0));
+    WriteTile("S17E179.hgt", Ramp(1000));
+    const double lat = -16.5;       // row 600 of both tiles
+    const double step = 1.0 / 1024; // 1.171875 samples
+    struct Case
+    {
+        double lon;
+        const char* tile;
+        double x;
+        int offset;
+    } cases[] = {
+        {179.5, "S17E179", 600, 1000},          {180.0, "S17W180", 0, 0},
+        {-180.0, "S17W180", 0, 0},              {180.0 - step, "S17E179", 1200 - 1.171875, 1000},
+        {180.0, "S17W180", 0, 0},               {-180.0 + step, "S17W180", 1.171875, 0},
+        {-179.5, "S17W180", 600, 0},            {180.0 + step, "S17W180", 1.171875, 0},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(HGTList::GetTileName(lat, c.lon), c.tile) << c.lon;
+        EXPECT_EQ(list.GetAltitude(lat, c.lon), RampAt(c.x, 600, c.offset)) << c.lon;
+    }
+    EXPECT_TRUE(TestLog().Records().empty()) << TestLog().Dump();
+
+    // The W180 tile on its own answers on its western edge from either side;
+    // that edge is not the eastern edge of E179.
+    wxHGTFile west, east;
+    ASSERT_TRUE(west.LoadFromFile(wxFileName(dir.File("S17W180.hgt"))));
+    ASSERT_TRUE(east.LoadFromFile(wxFileName(dir.File("S17E179.hgt"))));
+    EXPECT_EQ(west.GetAltitude(lat, 180.0), RampAt(0, 600));
+    EXPECT_EQ(west.GetAltitude(lat, -180.0), RampAt(0, 600));
+    EXPECT_EQ(east.GetAltitude(lat, 180.0), HGT_NO_DATA);
+
+    // Missing there, the W180 tile is the one named, from either side.
+    TempDir none;
+    HGTList empty;
+    empty.folder = none.Path();
+    for (double lon : {180.0, -180.0})
+    {
+        EXPECT_EQ(Names(empty.GetMissingFiles(lat, lat + 0.1, lon, lon + 0.1)),
+                  std::vector<wxString>{"S17W180.hgt"})
+            << lon;
+        EXPECT_EQ(empty.GetAltitude(lat, lon), HGT_MISSING_TILE) << lon;
+    }
+
+    // A W180 file that cannot be used is the one a lookup at 180 meets,
+    // found beforehand or by the lookup itself.
+    TempDir broken;
+    const wxString bad = broken.Write("S17W180.hgt", "x");
+    HGTList damaged;
+    damaged.folder = broken.Path();
+    std::vector<UnreadableTile> found = damaged.GetUnreadableFiles(lat, lat, 180.0, 180.0);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].name, "S17W180.hgt");
+    EXPECT_EQ(damaged.UnreadableReason(lat, 180.0), SizeReason("1"));
+    EXPECT_EQ(damaged.GetAltitude(lat, 180.0), HGT_MISSING_TILE);
+    EXPECT_EQ(Names(damaged.UnreadableTilesUsed()), std::vector<wxString>{"S17W180.hgt"});
+    damaged.Clear();
+    TestLog().Clear();
+    EXPECT_EQ(damaged.GetAltitude(lat, 180.0), HGT_MISSING_TILE);
+    EXPECT_EQ(damaged.GetAltitude(lat, -180.0), HGT_MISSING_TILE);
+    ASSERT_EQ(TestLog().Records().size(), 1u) << TestLog().Dump();
+    EXPECT_TRUE(TestLog().HasError("Error: Unsupported HGT file size: " + bad, "wxHGTFile::LoadFromFile"));
+    EXPECT_EQ(damaged.UnreadableReason(lat, -180.0), SizeReason("1"));
+    EXPECT_EQ(damaged.UnreadableReason(lat, 180.0), SizeReason("1"));
+    EXPECT_EQ(Names(damaged.UnreadableTilesUsed()), std::vector<wxString>{"S17W180.hgt"});
 }
 
 TEST_F(HGTListTest, PositionsOnSharedEdgesBelongToTheNorthernAndEasternTile)
@@ -742,9 +820,24 @@ enum NoSpareMemoryResult
     _exit(loaded ? kLoadedAnyway : reported && tile.samples.empty() ? kRefusedAsReadError : kRefusedUnreported);
 }
 
+// Whether a variable of this run's environment is left out of a fresh
+// copy's: what the runner asked of this run (its shard, filter, report and
+// status files; every GTEST_ variable, and those of a Bazel runner) is not
+// the copy's business. In its own shard the copy's one test may not be, and
+// it would write this run's report and status files.
+bool ForThisRunOnly(const char* entry)
+{
+    static const char* const prefixes[] = {"GTEST_", "TESTBRIDGE_", "XML_OUTPUT_FILE=", "TEST_PREMATURE_EXIT_FILE="};
+    for (const char* prefix : prefixes)
+        if (std::strncmp(entry, prefix, std::strlen(prefix)) == 0)
+            return true;
+    return false;
+}
+
 // Runs the current test alone in a fresh copy of the test program, in the
-// program folder, with `variable` set to `value` in its environment. Its
-// exit status; -1 when it did not start or did not end by itself.
+// program folder, with `variable` set to `value` in its environment (and
+// without the variables that are for this run only). Its exit status; -1
+// when it did not start or did not end by itself.
 int RunAloneInFreshProgram(const char* variable, const wxString& value)
 {
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -754,7 +847,8 @@ int RunAloneInFreshProgram(const char* variable, const wxString& value)
     char* argv[] = {&program[0], &filter[0], nullptr};
     std::vector<std::string> environment;
     for (char** e = environ; *e; ++e)
-        environment.emplace_back(*e);
+        if (!ForThisRunOnly(*e))
+            environment.emplace_back(*e);
     environment.push_back(std::string(variable) + "=" + std::string(value.fn_str()));
     std::vector<char*> envp;
     for (std::string& e : environment)
@@ -794,4 +888,42 @@ TEST_F(HGTListTest, TileTooLargeForTheMemoryIsAReadError)
     const wxString path = WriteTile("N45E009.hgt", Ramp(), 3601);
     EXPECT_EQ(RunAloneInFreshProgram(kNoSpareMemoryTile, path), kRefusedAsReadError)
         << "11: not reported, 12: loaded anyway, 13: no limit set; others: the copy did not run the test";
+}
+
+namespace
+{
+// Tells the fresh copy of the test program that it is the copy.
+const char kFreshCopy[] = "OSTRABEL_FRESH_COPY";
+// How the copy ends when it ran the test: unlike any status of a test
+// program that ran to its end.
+const int kCopyRanTheTest = 20;
+} // namespace
+
+TEST(FreshProgramTest, TheCopyRunsItsTestWhateverTheRunnerAskedOfThisRun)
+{
+    if (std::getenv(kFreshCopy))
+        _exit(kCopyRanTheTest);
+    // This run as a sharded runner starts it: its second of two shards, a
+    // filter, a report and the runner's status files. In its own shard the
+    // copy of one test would have nothing to run, and it would write this
+    // run's files.
+    TempDir dir;
+    const std::string report = std::string(dir.File("report.xml").fn_str());
+    const std::string bazelReport = std::string(dir.File("bazel.xml").fn_str());
+    const std::string status = std::string(dir.File("shard-status").fn_str());
+    const std::string premature = std::string(dir.File("premature-exit").fn_str());
+    {
+        const std::string output = "xml:" + report;
+        ScopedEnvironment runner({{"GTEST_TOTAL_SHARDS", "2"},
+                                  {"GTEST_SHARD_INDEX", "1"},
+                                  {"GTEST_FILTER", "NoSuchTest.*"},
+                                  {"GTEST_OUTPUT", output.c_str()},
+                                  {"GTEST_SHARD_STATUS_FILE", status.c_str()},
+                                  {"XML_OUTPUT_FILE", bazelReport.c_str()},
+                                  {"TEST_PREMATURE_EXIT_FILE", premature.c_str()}});
+        EXPECT_EQ(RunAloneInFreshProgram(kFreshCopy, "1"), kCopyRanTheTest)
+            << "0: the copy ran no test; others: it did not start or failed";
+    }
+    for (const std::string& file : {report, bazelReport, status, premature})
+        EXPECT_FALSE(wxFileName::Exists(wxString(file.c_str(), *wxConvFileName))) << file;
 }

@@ -654,6 +654,35 @@ TEST_F(HorizonRunTest, TheTileQuestionFitsTheScreenAndStillNamesEveryTile)
     EXPECT_EQ(listed.find("S34E151.hgt"), wxString::npos);
 }
 
+TEST_F(HorizonRunTest, OnALargeScreenEachTileListIsAsTallAsItsNamesNeed)
+{
+    // Many missing names and one unreadable tile, on a full HD screen.
+    wxString missing;
+    for (int lat = 0; lat < 20; ++lat)
+        for (int lon = 100; lon < 125; ++lon)
+            missing += (missing.empty() ? "" : ", ") + wxString::Format("S%02dE%03d.hgt", lat, lon);
+    const wxString unreadable = "S33E151.hgt: 1000000 bytes, which is neither a 3\" tile (2884802 bytes) nor a 1\" "
+                                "tile (25934402 bytes)\n";
+    MainFrame* frame = NewFrame(DEM_SRTM);
+    const wxRect screen(0, 0, 1920, 1080);
+    TileQuestionDialog dialog(frame, {{"Missing HGT files:", missing}, {"HGT files that cannot be read:", unreadable}},
+                              " Click Proceed.\n Click Cancel.", screen);
+    dialog.Show();
+    Pump(30);
+    const wxRect box = dialog.GetScreenRect();
+    EXPECT_TRUE(screen.Contains(box)) << box.x << "," << box.y << " " << box.width << "x" << box.height;
+    ASSERT_EQ(dialog.Lists().size(), 2u);
+    const int row = dialog.Lists()[0]->GetCharHeight();
+    const int missingRows = dialog.Lists()[0]->GetClientSize().y / row;
+    const int unreadableRows = dialog.Lists()[1]->GetClientSize().y / row;
+    // The long list takes the height the screen allows: most of it.
+    EXPECT_GE(missingRows, 30) << "the missing list is " << dialog.Lists()[0]->GetSize().y << " px";
+    EXPECT_GE(dialog.GetSize().y, screen.height * 2 / 3);
+    // The short one keeps the few rows its one name needs.
+    EXPECT_GE(unreadableRows, 2);
+    EXPECT_LE(unreadableRows, 6);
+}
+
 TEST_F(HorizonRunTest, AScanCircleAcrossTheAntimeridianListsTheTilesOnBothSides)
 {
     TempDir srtm;

@@ -6,6 +6,7 @@
 #include "LogHelper.h"
 #include "MainApp.h"
 #include "MainFrame.h"
+#include "PathProfileTestSupport.h"
 #include "ShellTestSupport.h"
 
 #include <memory>
@@ -115,9 +116,12 @@ TEST_F(MainAppTest, StartUpShowsMessagesThenTheSplashThenTheWindow)
 {
     // The test program's folder holds no topography file: building the
     // window logs that, and the start-up must show it before the splash.
+    // Whatever an earlier test of this process loaded, the grid counts as
+    // not loaded here, so the window looks for the file.
     const wxString topo = app.programFolder + "/" + ITUR_TOPO_FILE_NAME;
-    if (wxFileName::FileExists(topo) || TopoGrid.loaded)
-        GTEST_SKIP() << "a topography grid is present: " << topo;
+    if (wxFileName::FileExists(topo))
+        GTEST_SKIP() << "the program folder holds a topography file, which the start-up loads: " << topo;
+    TopoGridUnloaded unloaded;
     ActiveLog gui(new MyLogGui);
 
     MainFrame* frame = nullptr;
@@ -272,4 +276,76 @@ TEST_F(MainAppTest, ExitClosesTheHelpWindow)
     // Back as the test run had it.
     app.PrepareFramework();
     EXPECT_NE(app.helpController, nullptr);
+}
+
+TEST_F(MainAppTest, AMessageTallerThanTheScreenScrollsInABoxThatFits)
+{
+    // A run's closing message that names many tiles it could not read.
+    wxString text = "Calculations Completed.\nSRTM tiles taken as sea level because they cannot be read:\n";
+    for (int i = 0; i < 90; ++i)
+        text += wxString::Format("S%02dE151.hgt: 1000000 bytes, which is neither a 3\" tile (2884802 bytes) nor a 1\" "
+                                 "tile (25934402 bytes)\n",
+                                 i);
+    text += "Total elapsed time:  12.0 seconds.\n";
+    EXPECT_TRUE(ListMessageDialog::TooTallForMessageBox(text, wxRect(0, 0, 800, 600)));
+    EXPECT_FALSE(ListMessageDialog::TooTallForMessageBox("Calculations Completed.\nTotal elapsed time:  1.0 seconds.\n",
+                                                         wxRect(0, 0, 800, 600)));
+
+    struct Case
+    {
+        wxLogLevel level;
+        int answer;
+        std::vector<int> buttons; // identifiers, the default first
+        bool copied;
+    };
+    const Case cases[] = {
+        {wxLOG_Message, wxID_OK, {wxID_OK}, false},
+        {wxLOG_Warning, wxID_OK, {wxID_OK}, false},
+        {wxLOG_Error, wxID_OK /* Copy */, {wxID_CANCEL /* OK */, wxID_OK}, true},
+        {wxLOG_Error, wxID_CANCEL, {wxID_CANCEL, wxID_OK}, false},
+    };
+    const wxRect display = wxGetClientDisplayRect();
+    for (const Case& c : cases)
+    {
+        SetClipboardText("before");
+        wxString shownText, copyLabel;
+        wxRect placed;
+        bool buttonsShown = true;
+        int defaultId = wxID_NONE;
+        {
+            ActiveLog gui(new MyLogGui);
+            DialogRecorder recorder([&](wxDialog* dialog, const ShownDialog&) {
+                ListMessageDialog* box = dynamic_cast<ListMessageDialog*>(dialog);
+                if (!box || box->Lists().size() != 1)
+                    return int(wxID_CANCEL);
+                shownText = box->Lists()[0]->GetValue();
+                placed = box->GetScreenRect();
+                for (int id : c.buttons)
+                {
+                    wxWindow* button = box->FindWindow(id);
+                    buttonsShown = buttonsShown && button &&
+                                   wxRect(box->GetClientSize()).Contains(button->GetRect());
+                }
+                buttonsShown = buttonsShown && (c.buttons.size() > 1 || !box->FindWindow(wxID_CANCEL));
+                if (wxButton* button = dynamic_cast<wxButton*>(box->GetDefaultItem()))
+                    defaultId = button->GetId();
+                if (wxWindow* copy = box->FindWindow(wxID_OK); copy && c.level == wxLOG_Error)
+                    copyLabel = copy->GetLabel();
+                return c.answer;
+            });
+            LOG_AT_LEVEL(c.level, "MainAppTest", "%s", text);
+            wxLog::FlushActive();
+            ASSERT_EQ(recorder.shown.size(), 1u);
+            EXPECT_EQ(recorder.shown[0].className, "ListMessageDialog") << c.level;
+        }
+        EXPECT_EQ(shownText + "\n", text) << c.level;
+        EXPECT_TRUE(display.Contains(placed)) << c.level << ": " << placed.height << " px high";
+        EXPECT_TRUE(buttonsShown) << c.level;
+        EXPECT_EQ(defaultId, c.buttons.front()) << c.level;
+        if (c.level == wxLOG_Error)
+        {
+            EXPECT_EQ(Shown(copyLabel), "copy");
+        }
+        EXPECT_EQ(ClipboardText(), c.copied ? text : wxString("before")) << c.level;
+    }
 }

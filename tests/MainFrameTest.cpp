@@ -192,7 +192,7 @@ TEST_F(MainFrameTest, FirstStartControlsLabelsAndMenu)
 
     // The four groups with bold labels, and bold Execute and Quit.
     std::vector<wxString> groups;
-    for (wxWindow* child : frame->panel->GetChildren())
+    for (wxWindow* child : frame->settingsArea->GetChildren())
         if (wxStaticBox* box = dynamic_cast<wxStaticBox*>(child))
         {
             groups.push_back(box->GetLabel());
@@ -727,19 +727,27 @@ TEST_F(MainFrameTest, LayoutReadsWell)
         shot.SaveFile(path, wxBITMAP_TYPE_PNG);
 
     // Every control lies inside the panel and inside its group's box, and no
-    // two controls overlap.
+    // two controls overlap. The settings are shown whole: they do not scroll.
     const wxRect inside(wxPoint(0, 0), frame->panel->GetClientSize());
+    EXPECT_GE(frame->settingsArea->GetClientSize().y, frame->settingsArea->GetVirtualSize().y);
     std::vector<wxWindow*> controls, boxes;
-    for (wxWindow* child : frame->panel->GetChildren())
-        (dynamic_cast<wxStaticBox*>(child) ? boxes : controls).push_back(child);
+    std::map<wxWindow*, wxRect> rects; // in the panel's coordinates
+    for (wxWindow* parent : {static_cast<wxWindow*>(frame->settingsArea), static_cast<wxWindow*>(frame->panel)})
+        for (wxWindow* child : parent->GetChildren())
+        {
+            if (child == frame->settingsArea)
+                continue;
+            (dynamic_cast<wxStaticBox*>(child) ? boxes : controls).push_back(child);
+            rects[child] = wxRect(frame->panel->ScreenToClient(child->GetScreenPosition()), child->GetSize());
+        }
     ASSERT_EQ(boxes.size(), 4u);
     for (wxWindow* c : controls)
     {
-        const wxRect r = c->GetRect();
+        const wxRect r = rects[c];
         EXPECT_TRUE(inside.Contains(r)) << c->GetLabel() << " at " << r.x << "," << r.y;
         int in = 0;
         for (wxWindow* b : boxes)
-            in += b->GetRect().Contains(r);
+            in += rects[b].Contains(r);
         if (c != frame->executeButton && c != frame->quitButton && c != frame->helpButton)
         {
             EXPECT_EQ(in, 1) << c->GetLabel();
@@ -748,18 +756,95 @@ TEST_F(MainFrameTest, LayoutReadsWell)
         {
             if (d != c)
             {
-                EXPECT_FALSE(r.Intersects(d->GetRect())) << c->GetLabel() << " / " << d->GetLabel();
+                EXPECT_FALSE(r.Intersects(rects[d])) << c->GetLabel() << " / " << d->GetLabel();
             }
         }
     }
     // The groups follow each other downwards without overlapping.
     for (size_t i = 1; i < boxes.size(); ++i)
-        EXPECT_GE(boxes[i]->GetRect().GetTop(), boxes[i - 1]->GetRect().GetBottom());
+        EXPECT_GE(rects[boxes[i]].GetTop(), rects[boxes[i - 1]].GetBottom());
     // The buttons stand below the last group.
-    EXPECT_GT(frame->executeButton->GetRect().GetTop(), boxes.back()->GetRect().GetBottom());
+    EXPECT_GT(rects[frame->executeButton].GetTop(), rects[boxes.back()].GetBottom());
     // Labels sit level with their fields.
     const auto middle = [](wxWindow* w) { return w->GetRect().GetTop() + w->GetRect().GetHeight() / 2; };
     EXPECT_NEAR(middle(frame->latLabel), middle(frame->latText), 2);
     EXPECT_NEAR(middle(frame->scanToLabel), middle(frame->scanEndText), 2);
     EXPECT_TRUE(TestLog().Errors().empty()) << TestLog().Dump();
+}
+
+// Also run on a virtual screen of 1024x768 pixels of its own (see the build).
+TEST_F(MainFrameTest, TheWindowFitsTheScreenItIsOn)
+{
+    MainFrame* frame = NewFrame();
+    frame->Show();
+    Pump(30);
+    const wxRect area = ListMessageDialog::ScreenArea(frame);
+    const wxRect placed = frame->GetScreenRect();
+    EXPECT_TRUE(area.Contains(placed)) << placed.x << "," << placed.y << " " << placed.width << "x" << placed.height
+                                       << " on " << area.width << "x" << area.height;
+    for (wxButton* button : {frame->executeButton, frame->quitButton, frame->helpButton})
+    {
+        EXPECT_TRUE(button->IsShownOnScreen());
+        EXPECT_TRUE(wxRect(frame->panel->GetScreenPosition(), frame->panel->GetClientSize())
+                        .Contains(button->GetScreenRect()))
+            << button->GetLabel();
+    }
+    // What the window does not show at once, it scrolls to.
+    const int shown = frame->settingsArea->GetClientSize().y;
+    const int settings = frame->settingsArea->GetSizer()->GetMinSize().y;
+    if (shown < settings)
+    {
+        int rateX = 0, rateY = 0;
+        frame->settingsArea->GetScrollPixelsPerUnit(&rateX, &rateY);
+        EXPECT_GT(rateY, 0) << "the settings are cut off without scrolling";
+        EXPECT_GE(frame->settingsArea->GetVirtualSize().y, settings);
+    }
+}
+
+TEST_F(MainFrameTest, OnAShortScreenTheSettingsScrollAboveTheButtonRow)
+{
+    MainFrame* frame = NewFrame();
+    frame->Show();
+    Pump(30);
+    const wxSize natural = frame->GetSize();
+    const auto within = [](wxWindow* outer, wxWindow* inner) {
+        return wxRect(outer->GetScreenPosition(), outer->GetClientSize()).Contains(inner->GetScreenRect());
+    };
+
+    // Laptop screens, each shorter than the window's own height.
+    for (const wxRect area : {wxRect(0, 0, 1024, natural.y - 200), wxRect(100, 50, 800, 480)})
+    {
+        frame->FitToArea(area);
+        Pump(30);
+        const wxRect placed = frame->GetScreenRect();
+        EXPECT_TRUE(area.Contains(placed)) << placed.x << "," << placed.y << " " << placed.width << "x"
+                                           << placed.height << " in " << area.height;
+        // The button row is shown whole at the bottom of the window.
+        for (wxButton* button : {frame->executeButton, frame->quitButton, frame->helpButton})
+        {
+            EXPECT_TRUE(button->IsShownOnScreen());
+            EXPECT_TRUE(within(frame->panel, button)) << button->GetLabel();
+            EXPECT_GT(button->GetScreenPosition().y, frame->settingsArea->GetScreenRect().GetBottom());
+        }
+        // The settings scroll, so that the first and the last rows can be
+        // brought into view in turn, at their full width.
+        EXPECT_LT(frame->settingsArea->GetClientSize().y, frame->settingsArea->GetVirtualSize().y);
+        EXPECT_GE(frame->settingsArea->GetClientSize().x, frame->settingsArea->GetVirtualSize().x);
+        frame->settingsArea->Scroll(0, 0);
+        Pump(10);
+        EXPECT_TRUE(within(frame->settingsArea, frame->radioITUR));
+        frame->settingsArea->Scroll(0, frame->settingsArea->GetVirtualSize().y);
+        Pump(10);
+        EXPECT_TRUE(within(frame->settingsArea, frame->obstructionsBrowse));
+        EXPECT_TRUE(within(frame->settingsArea, frame->obstructionsText));
+        EXPECT_FALSE(within(frame->settingsArea, frame->radioITUR));
+    }
+
+    // Back on a screen tall enough: today's size, nothing scrolls.
+    frame->FitToArea(wxRect(0, 0, 1280, natural.y + 100));
+    Pump(30);
+    EXPECT_EQ(frame->GetSize(), natural);
+    EXPECT_GE(frame->settingsArea->GetClientSize().y, frame->settingsArea->GetVirtualSize().y);
+    EXPECT_TRUE(within(frame->settingsArea, frame->radioITUR));
+    EXPECT_TRUE(within(frame->settingsArea, frame->obstructionsBrowse));
 }

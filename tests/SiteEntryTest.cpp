@@ -842,6 +842,92 @@ TEST_F(SiteEntryTest, CheckDEMAndAMGLookUpTheTileThatARunReadsBeyond180Degrees)
     EXPECT_EQ(f->siteAlt, 178.0);
 }
 
+TEST_F(SiteEntryTest, CheckDEMAndAMGReadTheW180TileAtExactly180DegreesEitherWay)
+{
+    MainFrame* f = NewFrame();
+    // 180 E and 180 W are one meridian, the western edge of the W180 cell;
+    // each tile of the folder has its own height.
+    const wxString tiles = TileFolder("tiles", "S17W180.hgt", 180);
+    ASSERT_TRUE(WriteBytes(tiles + "/S17E179.hgt", TileBytes(1201, Flat(179))));
+    const wxString empty = dir.File("empty");
+    const wxString damaged = dir.File("damaged");
+    wxFileName::Mkdir(empty);
+    wxFileName::Mkdir(damaged);
+    ASSERT_TRUE(WriteBytes(damaged + "/S17W180.hgt", "x"));
+    ASSERT_TRUE(WriteBytes(damaged + "/S17E179.hgt", "x"));
+    const wxString why = "1 bytes, which is neither a 3\" tile (2884802 bytes) nor a 1\" tile (25934402 bytes)";
+    struct Case
+    {
+        const char* lonText;
+        double lon;
+        const char* tile; // the tile the site lies in
+        int height;
+    };
+    const Case cases[] = {
+        {"-180", -180.0, "S17W180.hgt", 180},
+        {"180", 180.0, "S17W180.hgt", 180},
+        {"179.9999", 179.9999, "S17E179.hgt", 179},
+        {"-179.9999", -179.9999, "S17W180.hgt", 180},
+    };
+    for (const Case& c : cases)
+    {
+        for (const wxString& folder : {tiles, empty, damaged})
+        {
+            SCOPED_TRACE(std::string(c.lonText) + " in " + std::string(wxFileName(folder).GetFullName().utf8_str()));
+            // What the SRTM source says of a site it has no height for.
+            wxString noHeight;
+            if (folder == empty)
+                noHeight = "SRTM .hgt DEM Files reports coordinates \"OUT OF MAP\".\n(missing: " + wxString(c.tile) +
+                           ")\n";
+            else if (folder == damaged)
+                noHeight = "SRTM .hgt DEM Files cannot read the tile of these coordinates:\n" + wxString(c.tile) +
+                           ": " + why + "\n";
+            const wxString checkQuestion =
+                noHeight.empty()
+                    ? wxString::Format("SRTM .hgt DEM Files reports altitude %im.", c.height) + kNewAltitudeOffer
+                    : noHeight + kSeaLevelOffer;
+            const wxString amgQuestion =
+                (noHeight.empty()
+                     ? wxString::Format("The estimated altitude from SRTM .hgt DEM Files is %i metres.\n", c.height)
+                     : noHeight + "The altitude is set to 0 metres.\n") +
+                "\nDo you want to use this altitude?\n";
+            TestLog().Clear();
+            f->demType = DEM_SRTM;
+            f->srtmFolder = folder;
+            f->TransferDataToWindow();
+
+            f->latText->ChangeValue("-16.5");
+            f->lonText->ChangeValue(c.lonText);
+            {
+                DialogRecorder recorder([](wxDialog*, const ShownDialog&) { return int(wxID_CANCEL); });
+                Press(f->checkDEMButton);
+                ASSERT_EQ(recorder.shown.size(), 1u) << TestLog().Dump();
+                EXPECT_EQ(recorder.shown[0].message.ToStdString(), checkQuestion.ToStdString());
+            }
+
+            // No AMG position falls on the meridian exactly: the entry
+            // dialog hands the site back as if it had converted one.
+            {
+                DialogRecorder recorder([&](wxDialog* d, const ShownDialog&) {
+                    AMGEntryDlg* amg = dynamic_cast<AMGEntryDlg*>(d);
+                    if (!amg)
+                        return int(wxID_YES);
+                    amg->lat = -16.5;
+                    amg->lon = c.lon;
+                    amg->pointSet = 1;
+                    return int(wxID_OK);
+                });
+                Press(f->amgButton);
+                ASSERT_EQ(recorder.shown.size(), 2u) << TestLog().Dump();
+                EXPECT_EQ(recorder.shown[1].message.ToStdString(), amgQuestion.ToStdString());
+                EXPECT_EQ(f->siteAlt, noHeight.empty() ? c.height : 0.0);
+                EXPECT_EQ(f->lon, c.lon);
+            }
+            EXPECT_TRUE(TestLog().Errors().empty()) << TestLog().Dump();
+        }
+    }
+}
+
 TEST_F(SiteEntryTest, AMGCancelledLeavesTheSiteAndF1ShowsItsHelpPage)
 {
     MainFrame* f = NewFrame();

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <locale.h>
+#include <optional>
 #include <string>
 #include <vector>
 #include <wx/log.h>
@@ -116,6 +118,23 @@ public:
 
 private:
     std::string previous;
+};
+
+// Variables of the environment set (a null value: unset) for the life of the
+// object, and then put back as they were.
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment() = default;
+    ScopedEnvironment(std::initializer_list<std::pair<const char*, const char*>> variables);
+    ~ScopedEnvironment();
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+    void Set(const char* name, const char* value);
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
 };
 
 // A checking build (OSTRABEL_SANITIZE): the sanitizers' run-time libraries

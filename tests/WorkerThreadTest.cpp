@@ -637,6 +637,56 @@ TEST_F(WorkerThreadTest, ATileFoundUnreadableDuringTheRunIsNamedInItsClosingMess
     EXPECT_FALSE(frame->workerWarningsOnly);
 }
 
+TEST_F(WorkerThreadTest, ARunAtMinus180DegreesLooksNorthAlongTheWesternEdgeOfTheW180Tile)
+{
+    // 180 E and 180 W are one meridian: from a site at -180 the profile of
+    // azimuth 0 runs along it, on the western column of S17W180.hgt, where
+    // a block of 500 m stands from 2 to 3 km north of the site (row 0 of
+    // the tile is at 16 S, 1200 rows to a degree). The ground is at sea
+    // level elsewhere.
+    const double siteLat = -16.5, siteLon = -180.0;
+    double nearLat, farLat, lon2, back;
+    CWorld::VincentyDirect(siteLat, siteLon, 0.0, 2.0, nearLat, lon2, back);
+    CWorld::VincentyDirect(siteLat, siteLon, 0.0, 3.0, farLat, lon2, back);
+    const int northRow = static_cast<int>(std::ceil((-16.0 - farLat) * 1200.0));
+    const int southRow = static_cast<int>(std::floor((-16.0 - nearLat) * 1200.0));
+    TempDir block;
+    block.Write("S17W180.hgt", TileBytes(1201, [&](int row, int col) {
+                    return row >= northRow && row <= southRow && col <= 20 ? 500 : 0;
+                }));
+    const auto atTheSite = [&](WorkerThread& job) {
+        job.demType = DEM_SRTM;
+        job.pathProfile = &frame->pathProfile;
+        job.lat = siteLat;
+        job.lon = siteLon;
+        job.siteAlt = 0.0;
+        job.antennaHeight = kAntenna;
+        job.startKm = 0.05;
+        job.endKm = kEndKm;
+    };
+
+    frame->pathProfile.SetHGTPath(block.Path());
+    WorkerThread* job = new WorkerThread(frame);
+    atTheSite(*job);
+    job->csvFile = CsvPath();
+    const wxString message = Run(job);
+    EXPECT_TRUE(message.StartsWith("Calculations Completed.\nTotal elapsed time: ")) << message;
+    const std::string north = CsvFile(CsvPath()).At(0);
+    EXPECT_GT(std::atof(north.c_str()), 5.0) << north;
+
+    // Where that horizon stands: on the block.
+    WorkerThread same(frame);
+    atTheSite(same);
+    HorizonList horizon;
+    ASSERT_EQ(same.AddDEMHorizon(&horizon), 361);
+    const HorizonPoint* ahead = At(horizon, 0);
+    ASSERT_NE(ahead, nullptr);
+    EXPECT_GT(ahead->elevation, 5.0);
+    EXPECT_GE(ahead->distance, 2.0);
+    EXPECT_LE(ahead->distance, 3.0);
+    EXPECT_TRUE(TestLog().Errors().empty()) << TestLog().Dump();
+}
+
 TEST_F(WorkerThreadTest, SlowStepsAreNotifiedAndEveryStepIsTimed)
 {
     const wxString obstructions = out.Write("obstructions.txt", "P\n" + PointAt(90, 1.0, 200, "Tower"));
