@@ -2,7 +2,9 @@
 
 #include "CNumber.h"
 
+#include <algorithm>
 #include <wx/dialog.h>
+#include <wx/display.h>
 #include <wx/textentry.h>
 
 void MakeBold(wxWindow* window)
@@ -15,6 +17,20 @@ wxStaticBoxSizer* MakeGroup(wxWindow* parent, const wxString& label, int orienta
     wxStaticBoxSizer* group = new wxStaticBoxSizer(orientation, parent, label);
     MakeBold(group->GetStaticBox());
     return group;
+}
+
+wxRect ScreenArea(const wxWindow* window)
+{
+    const int display = window ? wxDisplay::GetFromWindow(window) : wxNOT_FOUND;
+    return wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
+}
+
+wxPoint PlacedInside(const wxSize& size, const wxRect& over, const wxRect& area)
+{
+    wxRect placed = wxRect(size).CentreIn(over);
+    placed.x = std::max(area.x, std::min(placed.x, area.GetRight() - placed.width + 1));
+    placed.y = std::max(area.y, std::min(placed.y, area.GetBottom() - placed.height + 1));
+    return placed.GetPosition();
 }
 
 void HandleDialogKey(wxDialog* dialog, wxKeyEvent& event)

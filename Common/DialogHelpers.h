@@ -1,5 +1,5 @@
 // What the program's own windows and dialogs share: bold labels and
-// groups, the keys that every entry dialog handles the same way, and the
+// groups, their place on the screen, the keys that every entry dialog handles the same way, and the
 // validator of the number fields.
 #pragma once
 #include <wx/event.h>
@@ -14,6 +14,13 @@ class wxWindow;
 void MakeBold(wxWindow* window);
 // A labelled box whose label is bold.
 wxStaticBoxSizer* MakeGroup(wxWindow* parent, const wxString& label, int orientation = wxVERTICAL);
+
+// The usable part of the screen that `window` is on (the first screen when
+// it is on none, or for no window).
+wxRect ScreenArea(const wxWindow* window);
+// Where a window of `size` goes: centred over `over`, then moved inside
+// `area` as far as it fits there.
+wxPoint PlacedInside(const wxSize& size, const wxRect& over, const wxRect& area);
 
 // The key hook of an entry dialog: Esc queues a Cancel button event to the
 // dialog (which then closes with wxID_CANCEL); F1 queues a context-help

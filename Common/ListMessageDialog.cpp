@@ -1,10 +1,11 @@
 #include "ListMessageDialog.h"
 
+#include "DialogHelpers.h"
+
 #include <algorithm>
 #include <numeric>
 #include <wx/button.h>
 #include <wx/dcscreen.h>
-#include <wx/display.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
@@ -48,12 +49,6 @@ int BoxHeight(const wxWindow* window, int rows)
 }
 } // namespace
 
-wxRect ListMessageDialog::ScreenArea(const wxWindow* window)
-{
-    const int display = window ? wxDisplay::GetFromWindow(window) : wxNOT_FOUND;
-    return wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
-}
-
 bool ListMessageDialog::TooTallForMessageBox(const wxString& text, const wxRect& area)
 {
     wxScreenDC dc;
@@ -78,9 +73,12 @@ ListMessageDialog::ListMessageDialog(wxWindow* parent, const wxString& caption, 
     {
         if (!section.heading.empty())
             column->Add(new wxStaticText(this, wxID_ANY, section.heading), 0, wxBOTTOM, 5);
-        wxTextCtrl* box = new wxTextCtrl(this, wxID_ANY, section.text, wxDefaultPosition, wxDefaultSize,
+        wxString text = section.text;
+        while (text.EndsWith("\n"))
+            text.RemoveLast();
+        wxTextCtrl* box = new wxTextCtrl(this, wxID_ANY, text, wxDefaultPosition, wxDefaultSize,
                                          wxTE_MULTILINE | wxTE_READONLY | wxTE_WORDWRAP);
-        wanted.push_back(BoxHeight(box, WrappedRows(*box, section.text, boxWidth - 30)));
+        wanted.push_back(BoxHeight(box, WrappedRows(*box, text, boxWidth - 30)));
         box->SetMinSize(wxSize(boxWidth, wanted.back()));
         lists.push_back(box);
         column->Add(box, 0, wxEXPAND | wxBOTTOM, 10);
@@ -144,11 +142,7 @@ ListMessageDialog::ListMessageDialog(wxWindow* parent, const wxString& caption, 
     Fit();
     SetMinSize(GetSize());
     // On the screen, over the parent if it fits there.
-    wxRect placed(GetSize());
-    placed = placed.CentreIn(parent ? parent->GetScreenRect() : screen);
-    placed.x = std::max(screen.x, std::min(placed.x, screen.GetRight() - placed.width + 1));
-    placed.y = std::max(screen.y, std::min(placed.y, screen.GetBottom() - placed.height + 1));
-    SetPosition(placed.GetPosition());
+    SetPosition(PlacedInside(GetSize(), parent ? parent->GetScreenRect() : screen, screen));
     if (chosen)
     {
         chosen->SetDefault();

@@ -21,7 +21,7 @@ public:
     struct Section
     {
         wxString heading; // shown above the box; none when empty
-        wxString text;    // the box's text, without a line end after the last line
+        wxString text;    // the box's text (line ends after its last line are not shown)
     };
     struct Button
     {
@@ -38,8 +38,6 @@ public:
     // The text boxes, in the order of the sections.
     const std::vector<wxTextCtrl*>& Lists() const { return lists; }
 
-    // The usable part of the screen that `window` is on.
-    static wxRect ScreenArea(const wxWindow* window);
     // Whether `text` shown in a plain message box would be taller than
     // `area`, going by the system's font for dialogs.
     static bool TooTallForMessageBox(const wxString& text, const wxRect& area);

@@ -1,6 +1,7 @@
 #include "MainApp.h"
 
 #include "AboutDialog.h"
+#include "DialogHelpers.h"
 #include "ListMessageDialog.h"
 #include "MainFrame.h"
 #include "Platform.h"
@@ -146,18 +147,15 @@ void MyLogGui::DoShowSingleLogMessage(const wxString& message, const wxString& t
     wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
     const bool error = (style & wxICON_ERROR) != 0;
     int answer;
-    const wxRect area = ListMessageDialog::ScreenArea(parent);
+    const wxRect area = ScreenArea(parent);
     if (ListMessageDialog::TooTallForMessageBox(message, area))
     {
         // Too long for a message box on this screen: the text scrolls.
-        wxString text = message;
-        while (text.EndsWith("\n"))
-            text.RemoveLast();
         const wxArtID icon = error ? wxART_ERROR : (style & wxICON_WARNING) ? wxART_WARNING : wxART_INFORMATION;
         std::vector<ListMessageDialog::Button> buttons{{wxID_OK, wxString()}};
         if (error)
             buttons = {{wxID_OK, wxGetStockLabel(wxID_COPY)}, {wxID_CANCEL, wxGetStockLabel(wxID_OK)}};
-        ListMessageDialog dialog(parent, title, icon, {{wxString(), text}}, wxString(), buttons,
+        ListMessageDialog dialog(parent, title, icon, {{wxString(), message}}, wxString(), buttons,
                                  error ? wxID_CANCEL : wxID_OK, area);
         answer = dialog.ShowModal();
     }

@@ -351,7 +351,7 @@ void MainFrame::CreateControls()
     wxBoxSizer* frameSizer = new wxBoxSizer(wxVERTICAL);
     frameSizer->Add(panel, 1, wxEXPAND);
     SetSizer(frameSizer);
-    FitToArea(ListMessageDialog::ScreenArea(this));
+    FitToArea(ScreenArea(this));
 }
 
 void MainFrame::FitToArea(const wxRect& area)
@@ -377,10 +377,7 @@ void MainFrame::FitToArea(const wxRect& area)
     if (GetSize().GetWidth() < 480)
         SetSize(480, GetSize().GetHeight());
     // Centred in the area, and inside it where it fits.
-    wxRect placed = wxRect(GetSize()).CentreIn(area);
-    placed.x = std::max(area.x, std::min(placed.x, area.GetRight() - placed.width + 1));
-    placed.y = std::max(area.y, std::min(placed.y, area.GetBottom() - placed.height + 1));
-    SetPosition(placed.GetPosition());
+    SetPosition(PlacedInside(GetSize(), area, area));
 }
 
 // ---------------------------------------------------------------------------
@@ -1258,20 +1255,6 @@ void MainFrame::StartWorker()
 
 namespace
 {
-std::vector<ListMessageDialog::Section> NameLists(const std::vector<TileQuestionDialog::Section>& sections)
-{
-    std::vector<ListMessageDialog::Section> lists;
-    for (const TileQuestionDialog::Section& section : sections)
-    {
-        // The box holds the names without a line end after the last.
-        wxString names = section.names;
-        if (names.EndsWith("\n"))
-            names.RemoveLast();
-        lists.push_back({section.heading, names});
-    }
-    return lists;
-}
-
 // The closing lines without the blank that starts each of them.
 wxString ClosingLines(wxString closing)
 {
@@ -1282,12 +1265,13 @@ wxString ClosingLines(wxString closing)
 
 TileQuestionDialog::TileQuestionDialog(wxWindow* parent, const std::vector<Section>& sections,
                                        const wxString& closing, const wxRect& area)
-    : ListMessageDialog(parent, "Please confirm", wxART_WARNING, NameLists(sections), ClosingLines(closing),
+    : ListMessageDialog(parent, "Please confirm", wxART_WARNING, sections, ClosingLines(closing),
                         {{wxID_OK, _("&Proceed")}, {wxID_CANCEL, wxString()}, {wxID_HELP, wxString()}}, wxID_OK,
                         area)
 {
-    for (const ListMessageDialog::Section& list : NameLists(sections))
-        message += list.heading + "\n\n" + list.text + "\n\n";
+    // Each list as its box shows it.
+    for (size_t i = 0; i < sections.size(); ++i)
+        message += sections[i].heading + "\n\n" + Lists()[i]->GetValue() + "\n\n";
     message += closing;
 }
 

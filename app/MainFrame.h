@@ -34,11 +34,9 @@ class WorkerThread;
 class TileQuestionDialog : public ListMessageDialog
 {
 public:
-    struct Section
-    {
-        wxString heading; // "Missing HGT files:"
-        wxString names;   // the names, as the question writes them
-    };
+    // A heading ("Missing HGT files:") and its names, as the question
+    // writes them.
+    using Section = ListMessageDialog::Section;
     TileQuestionDialog(wxWindow* parent, const std::vector<Section>& sections, const wxString& closing,
                        const wxRect& area = wxRect());
 

@@ -112,14 +112,6 @@ const char* Name(Entry how)
     return how == Entry::Keys ? "typed" : how == Entry::Paste ? "pasted" : "set";
 }
 
-bool PutOnClipboard(const wxString& text)
-{
-    wxClipboardLocker locker;
-    if (!locker)
-        return false;
-    return wxTheClipboard->SetData(new wxTextDataObject(text));
-}
-
 // Empties the focused field and puts `text` in as `how` says; `shown` is
 // what the field then holds. Keys and a paste go to the focused field of the
 // field's window.

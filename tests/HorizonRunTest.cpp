@@ -625,8 +625,8 @@ TEST_F(HorizonRunTest, TheTileQuestionFitsTheScreenAndStillNamesEveryTile)
         ASSERT_EQ(dialog.Lists().size(), c.sections.size()) << c.what;
         for (size_t i = 0; i < c.sections.size(); ++i)
         {
-            EXPECT_EQ(dialog.Lists()[i]->GetValue() + (c.sections[i].names.EndsWith("\n") ? "\n" : ""),
-                      c.sections[i].names)
+            EXPECT_EQ(dialog.Lists()[i]->GetValue() + (c.sections[i].text.EndsWith("\n") ? "\n" : ""),
+                      c.sections[i].text)
                 << c.what;
         }
     }

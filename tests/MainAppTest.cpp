@@ -18,26 +18,6 @@
 
 namespace
 {
-wxString ClipboardText()
-{
-    wxString text;
-    if (wxTheClipboard->Open())
-    {
-        wxTextDataObject data;
-        if (wxTheClipboard->IsSupported(wxDF_UNICODETEXT) && wxTheClipboard->GetData(data))
-            text = data.GetText();
-        wxTheClipboard->Close();
-    }
-    return text;
-}
-
-void SetClipboardText(const wxString& text)
-{
-    ASSERT_TRUE(wxTheClipboard->Open());
-    wxTheClipboard->SetData(new wxTextDataObject(text));
-    wxTheClipboard->Close();
-}
-
 // The word a message-dialog button shows, in lower case: GTK shows the stock
 // item "gtk-copy" as "Copy"; mnemonic marks are dropped ("_Copy", "&Copy").
 wxString Shown(wxString label)
@@ -181,7 +161,7 @@ TEST_F(MainAppTest, SingleErrorOffersCopyAndOk)
     const wxString text = wxString::FromUTF8("Error - File not found:\n/data/Stra\xC3\x9F" "e 1.kml");
     for (const Case& c : cases)
     {
-        SetClipboardText("before");
+        ASSERT_TRUE(PutOnClipboard("before"));
         {
             ActiveLog gui(new MyLogGui);
             DialogRecorder recorder([&](wxDialog*, const ShownDialog&) { return c.answer; });
@@ -307,7 +287,7 @@ TEST_F(MainAppTest, AMessageTallerThanTheScreenScrollsInABoxThatFits)
     const wxRect display = wxGetClientDisplayRect();
     for (const Case& c : cases)
     {
-        SetClipboardText("before");
+        ASSERT_TRUE(PutOnClipboard("before"));
         wxString shownText, copyLabel;
         wxRect placed;
         bool buttonsShown = true;

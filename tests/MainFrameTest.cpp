@@ -2,6 +2,7 @@
 // number fields, the elevation-model buttons, the key hook, help, About and
 // closing (also while a horizon job runs).
 #include "AboutDialog.h"
+#include "DialogHelpers.h"
 #include "GtkInput.h"
 #include "LogHelper.h"
 #include "MainApp.h"
@@ -778,7 +779,7 @@ TEST_F(MainFrameTest, TheWindowFitsTheScreenItIsOn)
     MainFrame* frame = NewFrame();
     frame->Show();
     Pump(30);
-    const wxRect area = ListMessageDialog::ScreenArea(frame);
+    const wxRect area = ScreenArea(frame);
     const wxRect placed = frame->GetScreenRect();
     EXPECT_TRUE(area.Contains(placed)) << placed.x << "," << placed.y << " " << placed.width << "x" << placed.height
                                        << " on " << area.width << "x" << area.height;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
+#include <wx/clipbrd.h>
 #include <wx/filename.h>
 #include <wx/utils.h>
 
@@ -139,6 +140,21 @@ InFolder::~InFolder()
     {
         EXPECT_EQ(chdir(previous.c_str()), 0) << previous;
     }
+}
+
+wxString ClipboardText()
+{
+    wxClipboardLocker locker;
+    wxTextDataObject data;
+    if (!locker || !wxTheClipboard->IsSupported(wxDF_UNICODETEXT) || !wxTheClipboard->GetData(data))
+        return wxString();
+    return data.GetText();
+}
+
+bool PutOnClipboard(const wxString& text)
+{
+    wxClipboardLocker locker;
+    return !!locker && wxTheClipboard->SetData(new wxTextDataObject(text));
 }
 
 ScopedEnvironment::ScopedEnvironment(std::initializer_list<std::pair<const char*, const char*>> variables)

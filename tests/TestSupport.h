@@ -120,6 +120,10 @@ private:
     std::string previous;
 };
 
+// The clipboard's text (empty when it holds none), and text put on it.
+wxString ClipboardText();
+bool PutOnClipboard(const wxString& text);
+
 // Variables of the environment set (a null value: unset) for the life of the
 // object, and then put back as they were.
 class ScopedEnvironment
