@@ -113,9 +113,11 @@ bool ParsePrefix(const Ch* text, double& value, const Ch** end)
 }
 
 // The text of a number field with its thousands separators taken out: every
-// comma must stand in the integer part, after one to three digits or after a
-// group of exactly three, and before a group of exactly three. False for any
-// other comma.
+// comma must stand in the integer part, after one to three digits that do
+// not start with 0 or after a group of exactly three, and before a group of
+// exactly three. False for any other comma: no number is written "0,050" in
+// groups of thousands, so such a text is a decimal comma in the wrong
+// locale, not fifty.
 bool WithoutThousandsSeparators(const wxString& text, wxString& plain)
 {
     const std::wstring s = text.ToStdWstring();
@@ -125,6 +127,7 @@ bool WithoutThousandsSeparators(const wxString& text, wxString& plain)
     if (i < s.size() && (s[i] == '+' || s[i] == '-'))
         ++i;
     std::wstring digits = s.substr(0, i);
+    const bool leadingZero = i < s.size() && s[i] == '0';
     size_t group = 0; // digits since the last comma
     bool grouped = false;
     for (; i < s.size() && (IsDigitC(s[i]) || s[i] == ','); ++i)
@@ -135,7 +138,7 @@ bool WithoutThousandsSeparators(const wxString& text, wxString& plain)
             ++group;
             continue;
         }
-        if (group == 0 || group > 3 || (grouped && group != 3))
+        if (group == 0 || group > 3 || (grouped ? group != 3 : leadingZero))
             return false;
         grouped = true;
         group = 0;
@@ -264,9 +267,21 @@ bool ReadFieldNumber(const wxString& text, wxChar decimalSeparator, double& valu
     return ParseNumber(plain, value);
 }
 
+namespace
+{
+DecimalSeparatorSource fieldSeparatorSource = FieldDecimalSeparator;
+} // namespace
+
+DecimalSeparatorSource SetFieldDecimalSeparatorSource(DecimalSeparatorSource source)
+{
+    const DecimalSeparatorSource previous = fieldSeparatorSource;
+    fieldSeparatorSource = source ? source : FieldDecimalSeparator;
+    return previous;
+}
+
 bool ReadFieldNumber(const wxString& text, double& value)
 {
-    return ReadFieldNumber(text, FieldDecimalSeparator(), value);
+    return ReadFieldNumber(text, fieldSeparatorSource(), value);
 }
 
 wxChar FieldDecimalSeparator()

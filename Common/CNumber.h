@@ -38,12 +38,13 @@ double StringToDoubleC(const char* text);
 // point. A comma is the decimal point when `decimalSeparator` is ',' (a text
 // with a comma and a point, or with two commas, is then no number); with any
 // other separator it separates thousands, and only in well-formed groups
-// before any point: one to three digits, then groups of exactly three
-// ("6,250,123.4"), else the text is no number ("12,5", "1,0000", ",5"). What
-// is left must be one finite decimal number as ParseNumber reads it. False
-// (and value 0) for a text that is no number: it is never read as another.
+// before any point: one to three digits that do not start with 0, then
+// groups of exactly three ("6,250,123.4"), else the text is no number
+// ("12,5", "1,0000", ",5", "0,050"). What is left must be one finite decimal
+// number as ParseNumber reads it. False (and value 0) for a text that is no
+// number: it is never read as another.
 bool ReadFieldNumber(const wxString& text, wxChar decimalSeparator, double& value);
-// The same in the numeric locale that the environment names.
+// The same with the separator that the fields' source gives (below).
 bool ReadFieldNumber(const wxString& text, double& value);
 
 // The decimal separator of the numeric locale that the environment names
@@ -51,3 +52,11 @@ bool ReadFieldNumber(const wxString& text, double& value);
 // touching the process's locale: ',' or '.', and '.' when that locale is not
 // installed or has another separator.
 wxChar FieldDecimalSeparator();
+
+// Where the number fields take their decimal separator from, asked on each
+// reading: FieldDecimalSeparator unless another source is set (a test sets
+// a fixed one to read the fields as under a locale that is not installed).
+// Setting nullptr sets FieldDecimalSeparator again. Returns the source it
+// replaces. GUI thread only.
+using DecimalSeparatorSource = wxChar (*)();
+DecimalSeparatorSource SetFieldDecimalSeparatorSource(DecimalSeparatorSource source);

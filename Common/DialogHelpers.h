@@ -29,13 +29,20 @@ wxPoint PlacedInside(const wxSize& size, const wxRect& over, const wxRect& area)
 void HandleDialogKey(wxDialog* dialog, wxKeyEvent& event);
 
 // A floating-point field with `precision` decimals and no trailing zeros
-// whose text is read by ReadFieldNumber in the environment's numeric locale:
-// a comma is a decimal comma or a thousands separator as that locale has it,
-// a point always the decimal point. A comma goes into the text as typed, and
-// so do the digits and points after it, so that typing gives what pasting
-// the same text gives. A text that is no number stays as it is, also when
-// the field loses the focus, and is not transferred; a number is then shown
-// in the program's own form ("1,000" becomes "1000").
+// whose text is read by ReadFieldNumber with the fields' decimal separator
+// (the environment's numeric locale): a comma is a decimal comma or a
+// thousands separator as that locale has it, a point always the decimal
+// point.
+// The key filter takes a comma or a point wherever it is typed, so that one
+// in the wrong place makes the text no number rather than run its digits
+// together; once the text holds a comma or a second point, it takes every
+// digit too. Otherwise the framework's filter decides: it refuses letters,
+// blanks, '+', a '-' anywhere but at the start, and a digit beyond the
+// field's precision after a point. A text with none of those is typed as it
+// is pasted; a pasted text is taken as it comes.
+// A text that is no number stays as it is, also when the field loses the
+// focus, and is not transferred; a number is then shown in the program's
+// own form ("1,000" becomes "1000").
 class DecimalNumberValidator : public wxFloatingPointValidator<double>
 {
 public:

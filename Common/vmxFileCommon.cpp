@@ -1,6 +1,7 @@
 #include "vmxFileCommon.h"
 
 #include "LogHelper.h"
+#include "Platform.h"
 
 #include <algorithm>
 #include <climits>
@@ -86,30 +87,43 @@ void ChangeWorkingFolder(const wxString& folder)
         wxSetWorkingDirectory(folder);
 }
 
-// The extension that the filter names ("csv" for "*.csv"), empty for "*",
-// "*.*" and patterns with wildcards in the extension.
-wxString FilterExtension(const wxString& wildcard, int index)
+// The pattern lists of a wildcard, one for each of its types: the wildcard
+// itself when it is a bare list ("*.csv"), else every second part
+// ("CSV (*.csv)|*.csv" has "*.csv").
+wxArrayString TypePatterns(const wxString& wildcard)
 {
-    wxArrayString parts = wxSplit(wildcard, '|', 0);
-    wxString patterns;
-    if (parts.size() == 1)
-        patterns = parts[0];
-    else
-    {
-        if (index < 0 || 2 * static_cast<size_t>(index) + 1 >= parts.size())
-            index = 0;
-        if (parts.size() < 2)
-            return wxString();
-        patterns = parts[2 * index + 1];
-    }
-    wxString first = patterns.BeforeFirst(';');
-    first.Trim(true).Trim(false);
-    if (!first.StartsWith("*."))
+    const wxArrayString parts = wxSplit(wildcard, '|', 0);
+    if (parts.size() < 2)
+        return parts;
+    wxArrayString types;
+    for (size_t i = 1; i < parts.size(); i += 2)
+        types.Add(parts[i]);
+    return types;
+}
+
+// The extension that a pattern names ("csv" for "*.csv"), empty for "*",
+// "*.*" and patterns with wildcards in the extension.
+wxString PatternExtension(wxString pattern)
+{
+    pattern.Trim(true).Trim(false);
+    if (!pattern.StartsWith("*."))
         return wxString();
-    wxString ext = first.Mid(2);
+    wxString ext = pattern.Mid(2);
     if (ext.empty() || ext.find_first_of("*?") != wxString::npos)
         return wxString();
     return ext;
+}
+
+// The extension that the filter names by its first pattern, as
+// PatternExtension reads it; the first filter's for an index out of range.
+wxString FilterExtension(const wxString& wildcard, int index)
+{
+    const wxArrayString types = TypePatterns(wildcard);
+    if (types.empty())
+        return wxString();
+    if (index < 0 || static_cast<size_t>(index) >= types.size())
+        index = 0;
+    return PatternExtension(types[index].BeforeFirst(';'));
 }
 
 // A pattern that GTK matches in any letter case: each letter becomes a
@@ -274,6 +288,29 @@ bool CanWriteFile(wxFileName file)
 // ---------------------------------------------------------------------------
 // Choosers
 
+wxString NameForChosenType(const wxString& name, const wxString& wildcard, int index)
+{
+    const wxArrayString types = TypePatterns(wildcard);
+    if (index < 0 || static_cast<size_t>(index) >= types.size())
+        return name;
+    const wxString ext = PatternExtension(types[index].BeforeFirst(';'));
+    const wxString leaf = name.AfterLast('/');
+    if (ext.empty() || leaf.empty() || leaf == "." || leaf == ".." || name.find_first_of("*?") != wxString::npos)
+        return name;
+    // The longest type extension that the name ends in, after a name of at
+    // least one character.
+    size_t longest = 0;
+    for (const wxString& patterns : types)
+        for (const wxString& pattern : wxSplit(patterns, ';', 0))
+        {
+            const wxString known = "." + PatternExtension(pattern);
+            if (known.length() > 1 && known.length() > longest && leaf.length() > known.length() &&
+                leaf.Right(known.length()).IsSameAs(known, false))
+                longest = known.length();
+        }
+    return name.Left(name.length() - longest) + "." + ext;
+}
+
 int ChooseInFile(wxWindow* parent, wxString& folder, wxString wildcard, wxString& fileName,
                  wxString& extension, wxString title)
 {
@@ -323,6 +360,18 @@ int ChooseOutFile(wxWindow* parent, wxString& folder, wxString wildcard, wxStrin
                      "filedlg");
     dlg.SetName("filedlg");
     dlg.SetFilterIndex(0);
+    // A type picked in the list gives the name in the name field its
+    // extension, as other programs' save dialogs do. Connected only now, so
+    // that the program's own choice of the first type leaves the proposed
+    // name alone.
+    CallOnFileTypeChosen(&dlg, [&dlg, &wildcard] {
+        wxString name;
+        if (!SaveDialogName(&dlg, name))
+            return;
+        const wxString renamed = NameForChosenType(name, wildcard, dlg.GetFilterIndex());
+        if (renamed != name)
+            dlg.SetFilename(renamed);
+    });
 
     int result;
     int answer;

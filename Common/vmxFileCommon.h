@@ -25,6 +25,15 @@ int ChooseOutFile(wxWindow* parent, wxString& folder, wxString wildcard, wxStrin
                   wxString& extension, wxString title, bool askOverwrite);
 int ChooseDir(wxWindow* parent, wxString& folder, wxString message, bool mustExist);
 int AskOverwrite(wxWindow* parent, wxString path);
+// The name of a save chooser once the user has picked the type `index` of
+// `wildcard`: a name that ends in one of the wildcard's type extensions (in
+// any letter case; the longest one, so "site.maplist.txt" ends in
+// "maplist.txt", not "txt") has it replaced by the extension of the type
+// picked; any other name gets that extension added ("site.v2" becomes
+// "site.v2.kml"). The name stays as it is when it is empty, names no file
+// (a folder, "." or ".."), holds wildcards ("*"), or when the type picked
+// names no extension ("*").
+wxString NameForChosenType(const wxString& name, const wxString& wildcard, int index);
 bool MakeNumberedFileName(wxFileName& file);
 
 // File-error messages; each logs one error.

@@ -10,6 +10,8 @@
 #include <wx/convauto.h>
 #include <wx/filesys.h>
 #include <wx/fs_arc.h>
+#include <wx/html/helpfrm.h>
+#include <wx/html/helpwnd.h>
 #include <wx/msgdlg.h>
 #include <wx/stockitem.h>
 
@@ -115,24 +117,45 @@ bool HelpBookController::Initialize(const wxString& file)
     return bookLoaded;
 }
 
+bool HelpBookController::ShowViewer()
+{
+    if (!bookLoaded)
+        return false;
+    CreateHelpWindow();
+    return m_helpWindow != nullptr;
+}
+
+wxHtmlHelpFrame* HelpBookController::CreateHelpFrame(wxHtmlHelpData* data)
+{
+    wxHtmlHelpFrame* frame = wxHtmlHelpController::CreateHelpFrame(data);
+    // Out of the reach of the modal dialogs of the program's windows.
+    GiveOwnWindowGroup(frame);
+    // Its close box closes it also while a dialog is modal (the framework
+    // lets only dialogs close then).
+    frame->SetExtraStyle(frame->GetExtraStyle() | wxTOPLEVEL_EX_DIALOG);
+    return frame;
+}
+
+// The base class's requests would also make the viewer modal whenever a
+// modal dialog is open; these show the page and leave it at that.
 bool HelpBookController::DisplayContents()
 {
-    return bookLoaded && wxHtmlHelpController::DisplayContents();
+    return ShowViewer() && m_helpWindow->DisplayContents();
 }
 
 bool HelpBookController::DisplaySection(int sectionNo)
 {
-    return bookLoaded && wxHtmlHelpController::DisplaySection(sectionNo);
+    return ShowViewer() && m_helpWindow->Display(sectionNo);
 }
 
 bool HelpBookController::DisplaySection(const wxString& section)
 {
-    return bookLoaded && wxHtmlHelpController::DisplaySection(section);
+    return ShowViewer() && m_helpWindow->Display(section);
 }
 
 bool HelpBookController::KeywordSearch(const wxString& keyword, wxHelpSearchMode mode)
 {
-    return bookLoaded && wxHtmlHelpController::KeywordSearch(keyword, mode);
+    return ShowViewer() && m_helpWindow->KeywordSearch(keyword, mode);
 }
 
 // ---------------------------------------------------------------------------

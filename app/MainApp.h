@@ -50,6 +50,13 @@ public:
 // The help viewer: the HTML help book named after the program, in the
 // program folder. Without a readable book every request shows nothing and
 // answers false (no empty viewer window).
+//
+// The viewer is a window of its own beside the program's others, as a
+// separate help program's would be: help asked for from a modal dialog (F1
+// in AMG...) comes up while the dialog stays open, and both take keys and
+// clicks until either is closed. (The framework's viewer would take all
+// input for itself while a modal dialog is open, leaving the dialog frozen
+// behind a window that it can hide.)
 class HelpBookController : public wxHtmlHelpController
 {
 public:
@@ -63,6 +70,13 @@ public:
     bool KeywordSearch(const wxString& keyword, wxHelpSearchMode mode = wxHELP_SEARCH_ALL) override;
 
     bool bookLoaded = false;
+
+protected:
+    wxHtmlHelpFrame* CreateHelpFrame(wxHtmlHelpData* data) override;
+
+private:
+    // The viewer on screen, new or raised; false without a book.
+    bool ShowViewer();
 };
 
 // The running application object.

@@ -117,6 +117,7 @@ MainFrame::MainFrame()
         return;
 
     CreateControls();
+    Bind(wxEVT_SIZE, &MainFrame::OnFrameSize, this);
     SetIcon(LoadResourceIcon("programicon"));
     SetTitle(app.appName);
     progressTimer.SetOwner(this, ID_PROGRESS_TIMER);
@@ -378,6 +379,19 @@ void MainFrame::FitToArea(const wxRect& area)
         SetSize(480, GetSize().GetHeight());
     // Centred in the area, and inside it where it fits.
     SetPosition(PlacedInside(GetSize(), area, area));
+    fittedFrame = GetSize() - GetClientSize();
+}
+
+void MainFrame::OnFrameSize(wxSizeEvent& event)
+{
+    event.Skip();
+    const wxSize frame = GetSize() - GetClientSize();
+    if (frame == fittedFrame)
+        return;
+    // The new fit sizes the window again: its own size events find the
+    // frame they fit it for.
+    fittedFrame = frame;
+    FitToArea(ScreenArea(this));
 }
 
 // ---------------------------------------------------------------------------
@@ -1063,13 +1077,12 @@ bool MainFrame::ReadNumberFields(const char* func, bool wholeRun)
     };
     // The value is the one the field shows, read as its validator reads it: a
     // text that is no number would otherwise leave an older value in place.
-    const wxChar separator = FieldDecimalSeparator();
     for (const Field& field : fields)
     {
         double value = 0.0;
         if (!field.used)
             continue;
-        if (!ReadFieldNumber(field.text->GetValue(), separator, value))
+        if (!ReadFieldNumber(field.text->GetValue(), value))
         {
             LOG_ERROR(func, "Error: %s is not a number.", field.name);
             return false;

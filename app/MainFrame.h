@@ -55,10 +55,10 @@ public:
     ~MainFrame() override;
 
     void CreateControls();
-    // Sizes and places the window for `area` (CreateControls gives it the
-    // usable part of its screen): at its full size, centred, when that
-    // fits; otherwise as tall as the area, with the settings scrolling above
-    // the button row.
+    // Sizes and places the window, title bar and borders included, for
+    // `area` (CreateControls and the first show give it the usable part of
+    // its screen): at its full size, centred, when that fits; otherwise as
+    // tall as the area, with the settings scrolling above the button row.
     void FitToArea(const wxRect& area);
     wxMenu* CreateHelpMenu();
 
@@ -267,6 +267,15 @@ private:
     // A notification has been shown (the framework refuses to withdraw one
     // that never was).
     bool notificationShown = false;
+
+    // What the window's frame, menu bar and status bar add to its client
+    // area, as it stood when the window was last fitted to its screen.
+    wxSize fittedFrame;
+    // Until a window manager has framed the window its title bar and
+    // borders are only guessed (none): once they are known, and whenever
+    // they change, the window is fitted to its screen again. Moving the
+    // window changes no frame, so the user's own moves stay.
+    void OnFrameSize(wxSizeEvent& event);
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -3,7 +3,7 @@
 # Safe to run again: apt-get skips what is already installed.
 set -e
 PKGS="g++ cmake make libwxgtk3.2-dev libpugixml-dev nlohmann-json3-dev \
-libcurl4-openssl-dev libssl-dev libgtest-dev xvfb xauth ca-certificates locales"
+libcurl4-openssl-dev libssl-dev libgtest-dev xvfb xauth openbox ca-certificates locales"
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then
     if ! command -v sudo >/dev/null 2>&1; then

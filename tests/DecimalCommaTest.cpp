@@ -2,10 +2,11 @@
 // environment's numeric locale writes a decimal comma, else a thousands
 // separator in well-formed groups; a point is the decimal point everywhere,
 // and a text that no rule reads is refused, never read as another number.
-// One table of texts is read by ReadFieldNumber itself and, in a C and a
-// German locale, typed, pasted and set into the main window's fields; the
-// AMG dialog's easting and northing, the preferences stored on Quit and the
-// lookup of the locale follow.
+// One table of texts is read by ReadFieldNumber itself and, with a decimal
+// point and with a decimal comma handed to the fields, typed, pasted and set
+// into the main window's fields; the AMG dialog's easting and northing and
+// the preferences stored on Quit follow, and last the lookup of the
+// environment's own locale.
 #include "AMGEntryDlg.h"
 #include "CNumber.h"
 #include "GtkInput.h"
@@ -47,6 +48,31 @@ public:
     }
 };
 
+// While it lives the number fields read a comma as a decimal comma
+// (`decimalComma`) or as a thousands separator, whatever the environment's
+// locale; then they take their separator from where they took it before.
+class FieldSeparator
+{
+public:
+    explicit FieldSeparator(bool decimalComma)
+        : previous(SetFieldDecimalSeparatorSource(decimalComma ? Comma : Point))
+    {
+    }
+    ~FieldSeparator() { SetFieldDecimalSeparatorSource(previous); }
+    FieldSeparator(const FieldSeparator&) = delete;
+    FieldSeparator& operator=(const FieldSeparator&) = delete;
+
+private:
+    static wxChar Comma() { return ','; }
+    static wxChar Point() { return '.'; }
+    DecimalSeparatorSource previous;
+};
+
+const char* SeparatorName(bool decimalComma)
+{
+    return decimalComma ? "decimal comma" : "decimal point";
+}
+
 // What a text reads as: a number, or none (the text is refused).
 struct Reading
 {
@@ -85,6 +111,18 @@ const Row kRows[] = {
     {"1,0000", kRefused, Is(1)},
     {"1234,567", kRefused, Is(1234.567)},
     {" 1,000 ", Is(1000), Is(1), "1,000"},
+    {"10,000.5", Is(10000.5), kRefused},
+    // no group of thousands starts with 0: a decimal comma, or no number
+    {"0,050", kRefused, Is(0.05)},
+    {"0,123", kRefused, Is(0.123)},
+    {"0,001", kRefused, Is(0.001)},
+    {"0,010", kRefused, Is(0.01)},
+    {"0,100", kRefused, Is(0.1)},
+    {"0,500", kRefused, Is(0.5)},
+    {"00,500", kRefused, Is(0.5)},
+    {"01,000", kRefused, Is(1)},
+    {"-0,500", kRefused, Is(-0.5)},
+    {"+0,500", kRefused, Is(0.5), "0,500"},
     // no number anywhere
     {"1,2,3", kRefused, kRefused},
     {"1,000,00", kRefused, kRefused},
@@ -97,6 +135,8 @@ const Row kRows[] = {
     // the point is the decimal point in every locale
     {"12.5", Is(12.5), Is(12.5)},
     {"1.000", Is(1), Is(1)},
+    {"0.05", Is(0.05), Is(0.05)},
+    {"050", Is(50), Is(50)},
 };
 
 // How a text gets into a field.
@@ -203,21 +243,21 @@ protected:
     }
 
     // Every row of the table, typed, pasted and set, into the main window's
-    // fields in turn, with the environment naming `locale`, whose decimal
-    // separator is a comma when `decimalComma`.
-    void MainWindowReadsTheTable(const char* locale, bool decimalComma);
+    // fields in turn, with the fields' decimal separator a comma when
+    // `decimalComma`, else a point.
+    void MainWindowReadsTheTable(bool decimalComma);
     // The report's AMG case and its neighbours, typed and pasted.
-    void AMGReadsEastingAndNorthing(const char* locale, bool decimalComma);
+    void AMGReadsEastingAndNorthing(bool decimalComma);
     // Six texts typed, then Quit: the preferences hold what was read.
-    void QuitStoresWhatTheFieldsRead(const char* locale, bool decimalComma);
+    void QuitStoresWhatTheFieldsRead(bool decimalComma);
 
     wxWeakRef<MainFrame> frame;
 };
 
-void DecimalCommaTest::MainWindowReadsTheTable(const char* locale, bool decimalComma)
+void DecimalCommaTest::MainWindowReadsTheTable(bool decimalComma)
 {
     ASSERT_TRUE(GtkInputAvailable());
-    EnvironmentLocale environment(locale);
+    FieldSeparator separator(decimalComma);
     MainFrame* window = ShowFrame();
     ASSERT_TRUE(window);
     for (Entry how : {Entry::Keys, Entry::Paste, Entry::Set})
@@ -227,8 +267,8 @@ void DecimalCommaTest::MainWindowReadsTheTable(const char* locale, bool decimalC
             const MainField& f = kUnboundedFields[i % WXSIZEOF(kUnboundedFields)];
             const Reading& want = decimalComma ? row.comma : row.point;
             const wxString shown = how == Entry::Keys && row.typed ? row.typed : row.text;
-            SCOPED_TRACE(testing::Message() << locale << ", " << f.name << ", " << Name(how) << " \"" << row.text
-                                            << "\"");
+            SCOPED_TRACE(testing::Message() << SeparatorName(decimalComma) << ", " << f.name << ", " << Name(how)
+                                            << " \"" << row.text << "\"");
             for (const MainField& g : kMainFields)
                 window->*g.value = kBefore;
             window->TransferDataToWindow();
@@ -268,10 +308,10 @@ void DecimalCommaTest::MainWindowReadsTheTable(const char* locale, bool decimalC
         }
 }
 
-void DecimalCommaTest::AMGReadsEastingAndNorthing(const char* locale, bool decimalComma)
+void DecimalCommaTest::AMGReadsEastingAndNorthing(bool decimalComma)
 {
     ASSERT_TRUE(GtkInputAvailable());
-    EnvironmentLocale environment(locale);
+    FieldSeparator separator(decimalComma);
     // Zone 56 on GDA94: a site in Sydney, at 334567.8 m E, 6250123.4 m N.
     struct Case
     {
@@ -287,12 +327,13 @@ void DecimalCommaTest::AMGReadsEastingAndNorthing(const char* locale, bool decim
         {"334567.8", "6250123.4", true, true},
         {"334,567.8", "1,2,3", false, false},
         {"334.567,8", "6250123.4", false, false},
+        {"334567.8", "06,250,123.4", false, false},
     };
     for (Entry how : {Entry::Keys, Entry::Paste})
         for (const Case& c : cases)
         {
-            SCOPED_TRACE(testing::Message() << locale << ", " << Name(how) << " \"" << c.easting << "\" \""
-                                            << c.northing << "\"");
+            SCOPED_TRACE(testing::Message() << SeparatorName(decimalComma) << ", " << Name(how) << " \"" << c.easting
+                                            << "\" \"" << c.northing << "\"");
             const bool position = decimalComma ? c.commaPosition : c.pointPosition;
             TestLog().Clear();
             AMGEntryDlg dlg(nullptr, wxID_ANY, "Enter AMG Coordinates");
@@ -332,10 +373,10 @@ void DecimalCommaTest::AMGReadsEastingAndNorthing(const char* locale, bool decim
         }
 }
 
-void DecimalCommaTest::QuitStoresWhatTheFieldsRead(const char* locale, bool decimalComma)
+void DecimalCommaTest::QuitStoresWhatTheFieldsRead(bool decimalComma)
 {
     ASSERT_TRUE(GtkInputAvailable());
-    EnvironmentLocale environment(locale);
+    FieldSeparator separator(decimalComma);
     MainFrame* window = ShowFrame();
     ASSERT_TRUE(window);
     // A refused text leaves the first start's value.
@@ -424,38 +465,32 @@ TEST(FieldDecimalSeparator, IsTheOneOfTheEnvironmentsNumericLocale)
     EXPECT_EQ(setlocale(LC_ALL, nullptr), processLocale) << "the process locale never changes";
 }
 
-TEST_F(DecimalCommaTest, MainWindowFieldsInTheCLocale)
+TEST_F(DecimalCommaTest, MainWindowFieldsWithADecimalPoint)
 {
-    MainWindowReadsTheTable(kCLocale, false);
+    MainWindowReadsTheTable(false);
 }
 
-TEST_F(DecimalCommaTest, MainWindowFieldsInAGermanLocale)
+TEST_F(DecimalCommaTest, MainWindowFieldsWithADecimalComma)
 {
-    if (!Installed(kGermanLocale))
-        GTEST_SKIP() << kGermanLocale << " is not installed here";
-    MainWindowReadsTheTable(kGermanLocale, true);
+    MainWindowReadsTheTable(true);
 }
 
-TEST_F(DecimalCommaTest, QuitStoresTheNumbersReadInTheCLocale)
+TEST_F(DecimalCommaTest, QuitStoresTheNumbersReadWithADecimalPoint)
 {
-    QuitStoresWhatTheFieldsRead(kCLocale, false);
+    QuitStoresWhatTheFieldsRead(false);
 }
 
-TEST_F(DecimalCommaTest, QuitStoresTheNumbersReadInAGermanLocale)
+TEST_F(DecimalCommaTest, QuitStoresTheNumbersReadWithADecimalComma)
 {
-    if (!Installed(kGermanLocale))
-        GTEST_SKIP() << kGermanLocale << " is not installed here";
-    QuitStoresWhatTheFieldsRead(kGermanLocale, true);
+    QuitStoresWhatTheFieldsRead(true);
 }
 
-TEST_F(DecimalCommaTest, AMGEastingAndNorthingInTheCLocale)
+TEST_F(DecimalCommaTest, AMGEastingAndNorthingWithADecimalPoint)
 {
-    AMGReadsEastingAndNorthing(kCLocale, false);
+    AMGReadsEastingAndNorthing(false);
 }
 
-TEST_F(DecimalCommaTest, AMGEastingAndNorthingInAGermanLocale)
+TEST_F(DecimalCommaTest, AMGEastingAndNorthingWithADecimalComma)
 {
-    if (!Installed(kGermanLocale))
-        GTEST_SKIP() << kGermanLocale << " is not installed here";
-    AMGReadsEastingAndNorthing(kGermanLocale, true);
+    AMGReadsEastingAndNorthing(true);
 }

@@ -773,16 +773,32 @@ TEST_F(MainFrameTest, LayoutReadsWell)
     EXPECT_TRUE(TestLog().Errors().empty()) << TestLog().Dump();
 }
 
-// Also run on a virtual screen of 1024x768 pixels of its own (see the build).
+// Also run on a virtual screen of 1024x768 pixels of its own, with no window
+// manager and under one that keeps a top panel's room (see the build). A
+// window manager frames the window only once it is on screen: the whole
+// window, title bar and borders included, then lies inside the work area.
 TEST_F(MainFrameTest, TheWindowFitsTheScreenItIsOn)
 {
     MainFrame* frame = NewFrame();
     frame->Show();
     Pump(30);
+    if (const char* manager = std::getenv("OSTRABEL_TEST_WINDOW_MANAGER"))
+    {
+        ASSERT_TRUE(WaitFor([&] { return frame->m_decorSize.top > 0; })) << manager << " frames the window";
+    }
     const wxRect area = ScreenArea(frame);
+    const auto fits = [&] {
+        if (!area.Contains(frame->GetScreenRect()))
+            return false;
+        for (wxButton* button : {frame->executeButton, frame->quitButton, frame->helpButton})
+            if (!area.Contains(button->GetScreenRect()))
+                return false;
+        return true;
+    };
+    const bool fitted = WaitFor(fits);
     const wxRect placed = frame->GetScreenRect();
-    EXPECT_TRUE(area.Contains(placed)) << placed.x << "," << placed.y << " " << placed.width << "x" << placed.height
-                                       << " on " << area.width << "x" << area.height;
+    EXPECT_TRUE(fitted) << placed.x << "," << placed.y << " " << placed.width << "x" << placed.height << " in "
+                        << area.x << "," << area.y << " " << area.width << "x" << area.height;
     for (wxButton* button : {frame->executeButton, frame->quitButton, frame->helpButton})
     {
         EXPECT_TRUE(button->IsShownOnScreen());

@@ -237,6 +237,17 @@ TEST(QuildornLibrary, ExportsOnlyItsFourEntryPoints)
     // Symbols the linker adds to every shared object are not ours.
     const std::set<std::string> linkerSymbols = {"_init", "_fini", "_edata", "_end",
                                                  "__bss_start"};
+    // In a checking build clang's check of calls through function pointers
+    // (-fsanitize=function) places the type information of each function's
+    // type in front of the function. That type information (_ZTIF..., with
+    // its name _ZTSF...) is emitted as weak objects of default visibility,
+    // which the library's hidden visibility does not cover, so one pair per
+    // function type in the library is exported. They are the checker's, not
+    // ours; anything else still counts.
+    const auto isCheckerTypeInfo = [](const std::string& name, char type) {
+        return kSanitizedBuild && type == 'V' &&
+               (name.rfind("_ZTIF", 0) == 0 || name.rfind("_ZTSF", 0) == 0);
+    };
     std::map<std::string, char> ours;
     std::istringstream lines(output);
     std::string line;
@@ -247,7 +258,7 @@ TEST(QuildornLibrary, ExportsOnlyItsFourEntryPoints)
         if (!(fields >> address >> type >> name))
             continue;
         name = name.substr(0, name.find('@'));
-        if (!linkerSymbols.count(name))
+        if (!linkerSymbols.count(name) && !isCheckerTypeInfo(name, type[0]))
             ours[name] = type[0];
     }
     std::map<std::string, char> expected = {

@@ -928,7 +928,21 @@ TEST_F(SiteEntryTest, CheckDEMAndAMGReadTheW180TileAtExactly180DegreesEitherWay)
     }
 }
 
-TEST_F(SiteEntryTest, AMGCancelledLeavesTheSiteAndF1ShowsItsHelpPage)
+namespace
+{
+// The help viewer's window, while it is open.
+wxTopLevelWindow* HelpWindow()
+{
+    wxHtmlHelpController* help = dynamic_cast<wxHtmlHelpController*>(GetMainApp().helpController);
+    return help ? help->GetFrame() : nullptr;
+}
+} // namespace
+
+// F1 in the AMG dialog shows its help page beside it: the dialog still takes
+// keys (digits typed go into its fields) while the help is open, the help's
+// close box closes the help alone, and Esc then cancels the dialog, which
+// leaves the site as it was.
+TEST_F(SiteEntryTest, AMGCancelledLeavesTheSiteAndF1ShowsItsHelpBesideTheDialog)
 {
     MainFrame* f = NewFrame();
     f->lat = -33.0;
@@ -938,34 +952,70 @@ TEST_F(SiteEntryTest, AMGCancelledLeavesTheSiteAndF1ShowsItsHelpPage)
     f->TransferDataToWindow();
     std::unique_ptr<DialogDriver> f1;
     std::unique_ptr<WhenReady> helpShown, helpClosed;
-    wxString pageWhileOpen;
-    bool openAfterF1 = false;
+    wxString pageWhileOpen, zoneTyped;
+    bool closedByEsc = false;
     DialogRecorder recorder([&](wxDialog* d, const ShownDialog&) {
+        AMGEntryDlg* amg = dynamic_cast<AMGEntryDlg*>(d);
+        if (!amg)
+            return int(wxID_CANCEL);
         f1 = std::make_unique<DialogDriver>(d, [d] { EXPECT_TRUE(SendKey(d, GdkKey::F1)); });
-        // The dialog asks its owner for the help with a queued command. Shown
-        // from a modal dialog, the help window runs an event loop of its own
-        // until it is closed: the steps wait for their moment in whichever
-        // loop runs. Once the help is shown, the dialog is still open.
-        helpShown = std::make_unique<WhenReady>([] { return !OpenedPage().empty(); }, [&, d] {
+        helpShown = std::make_unique<WhenReady>([] { return !OpenedPage().empty(); }, [&, amg] {
             pageWhileOpen = OpenedPage();
-            openAfterF1 = d->IsModal();
-            // The user closes the help window and is back in the dialog.
-            wxHtmlHelpController* help = dynamic_cast<wxHtmlHelpController*>(GetMainApp().helpController);
-            if (help && help->GetFrame())
-                help->GetFrame()->Close();
-            helpClosed = std::make_unique<WhenReady>([] { return OpenedPage().empty(); },
-                                                     [d] { EXPECT_TRUE(SendKey(d, GdkKey::Escape)); });
+            // The user goes on typing in the dialog.
+            amg->zoneText->SetFocus();
+            amg->zoneText->SelectAll();
+            EXPECT_TRUE(TypeText(amg, "56"));
+            zoneTyped = amg->zoneText->GetValue();
+            // Then closes the help with its close box, and is back in the
+            // dialog, which Esc cancels.
+            EXPECT_TRUE(PressCloseBox(HelpWindow()));
+            helpClosed = std::make_unique<WhenReady>([] { return OpenedPage().empty(); }, [&, amg] {
+                closedByEsc = amg->IsModal();
+                EXPECT_TRUE(SendKey(amg, GdkKey::Escape));
+            });
         });
         return int(wxID_NONE);
     });
     Press(f->amgButton);
     ASSERT_EQ(recorder.shown.size(), 1u) << "no question after Cancel";
     EXPECT_EQ(pageWhileOpen, "amg.html");
-    EXPECT_TRUE(openAfterF1);
+    EXPECT_EQ(zoneTyped, "56") << "the dialog takes keys while its help is open";
+    EXPECT_TRUE(closedByEsc) << "the help closes alone, and the dialog is still open";
     EXPECT_EQ(f->helpContext, 0);
     EXPECT_EQ(f->lat, -33.0);
     EXPECT_EQ(f->lon, 150.0);
     EXPECT_EQ(f->siteAlt, 77.0);
     EXPECT_EQ(f->siteName, "Kept");
     EXPECT_TRUE(TestLog().Errors().empty()) << TestLog().Dump();
+}
+
+// F1 in the location picker shows the help contents beside it, and the
+// picker still takes keys: Esc closes it while the help stays open.
+TEST_F(SiteEntryTest, F1InThePickerShowsTheHelpBesideIt)
+{
+    MainFrame* f = NewFrame();
+    const wxString sites = dir.Write("sites.maplist", "P\n-33.8688,151.2093,43,Sydney Observatory\n");
+    f->siteName = "Kept";
+    f->TransferDataToWindow();
+    std::unique_ptr<DialogDriver> f1;
+    std::unique_ptr<WhenReady> helpShown;
+    wxString pageWhileOpen;
+    DialogRecorder recorder([&](wxDialog* d, const ShownDialog&) {
+        CitySelectDlg* picker = dynamic_cast<CitySelectDlg*>(d);
+        if (!picker)
+            return Choose(d, sites);
+        f1 = std::make_unique<DialogDriver>(d, [d] { EXPECT_TRUE(SendKey(d, GdkKey::F1)); });
+        helpShown = std::make_unique<WhenReady>([] { return !OpenedPage().empty(); }, [&, picker] {
+            pageWhileOpen = OpenedPage();
+            EXPECT_TRUE(SendKey(picker, GdkKey::Escape));
+        });
+        return int(wxID_NONE);
+    });
+    Press(f->fromFileButton);
+    ASSERT_EQ(recorder.shown.size(), 2u);
+    EXPECT_EQ(pageWhileOpen, "contents.html");
+    EXPECT_EQ(OpenedPage(), "contents.html") << "the help stays open after the picker closed";
+    EXPECT_EQ(f->siteName, "Kept");
+    EXPECT_TRUE(TestLog().Errors().empty()) << TestLog().Dump();
+    CloseHelp();
 }

@@ -4,6 +4,7 @@
 // choosers answered with keys as a user answers them.
 #include "DialogAnswer.h"
 #include "GtkInput.h"
+#include "MapList.h"
 #include "ShellTestSupport.h"
 #include "TestSupport.h"
 #include "vmxFileCommon.h"
@@ -743,6 +744,48 @@ TEST_F(FileCommonTest, ChooseOutFileAddsTheFilterExtensionBeforeTheChecks)
     EXPECT_EQ(extension, "kml");
 }
 
+TEST(FileCommonChooser, NameForChosenTypeTable)
+{
+    // The peaks map's types: maplist, maplist.txt, txt, csv, kml, json.
+    const wxString peaks = MapListOutputFilter;
+    const struct
+    {
+        const char* name;
+        wxString wildcard;
+        int index;
+        const char* renamed;
+    } cases[] = {
+        {"site.maplist", peaks, 4, "site.kml"},
+        {"site.maplist", peaks, 1, "site.maplist.txt"},
+        {"Site.maplist.txt", peaks, 4, "Site.kml"},
+        {"Site.maplist.txt", peaks, 2, "Site.txt"},
+        {"Site.txt", peaks, 1, "Site.maplist.txt"},
+        {"SITE.MAPLIST", peaks, 3, "SITE.csv"},
+        {"site.v2", peaks, 4, "site.v2.kml"},
+        {"site", peaks, 5, "site.json"},
+        {"../other/site.maplist", peaks, 4, "../other/site.kml"},
+        {"site.maplist", peaks, 0, "site.maplist"},
+        // Every pattern of a type is one of its extensions.
+        {"map.tiff", "GeoTIFF (*.tif;*.tiff)|*.tif;*.tiff|KML (*.kml)|*.kml", 1, "map.kml"},
+        {"map.kml", "GeoTIFF (*.tif;*.tiff)|*.tif;*.tiff|KML (*.kml)|*.kml", 0, "map.tif"},
+        {"site.txt", "*.csv", 0, "site.txt.csv"},
+        // Nothing to rename, or no extension to give.
+        {"", peaks, 4, ""},
+        {"*", peaks, 4, "*"},
+        {"site*.maplist", peaks, 4, "site*.maplist"},
+        {"other/", peaks, 4, "other/"},
+        {"..", peaks, 4, ".."},
+        {"site.csv", "CSV (*.csv)|*.csv|All files|*", 1, "site.csv"},
+        {"site.csv", "Comma Separated (*.csv)|*.csv||", 1, "site.csv"},
+        {"site.maplist", peaks, 6, "site.maplist"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(wxString::Format("%s, type %d of %s", c.name, c.index, c.wildcard).utf8_string());
+        EXPECT_EQ(NameForChosenType(c.name, c.wildcard, c.index).utf8_string(), c.renamed);
+    }
+}
+
 TEST_F(FileCommonTest, ChooseOutFileRenameWithoutAFreeNumber)
 {
     TempDir tmp;
@@ -965,17 +1008,44 @@ UserSteps TypeLocation(const wxString& path)
             kEnterAgain};
 }
 
+// The path over all of the name field of a save chooser.
+UserStep TypeOverName(const wxString& path)
+{
+    return {FocusIsTextEntry, [path](wxDialog* dlg) {
+                EXPECT_TRUE(SendKey(dlg, 'a', GdkKey::Control));
+                EXPECT_TRUE(TypeText(dlg, path));
+            }};
+}
+
 // The path over all of the name field of a save chooser, Enter.
 UserSteps TypeName(const wxString& path)
 {
-    return {{FocusIsTextEntry,
-             [path](wxDialog* dlg) {
-                 EXPECT_TRUE(SendKey(dlg, 'a', GdkKey::Control));
-                 EXPECT_TRUE(TypeText(dlg, path));
-             }},
-            kEnter,
-            kEnterAgain};
+    return {TypeOverName(path), kEnter, kEnterAgain};
 }
+
+// Picks the second type of the chooser's type list, as its combo box does:
+// GTK's own change of the chooser's filter.
+void PickSecondType(wxDialog* dlg)
+{
+    using ListFn = void* (*)(void*);
+    using NthFn = void* (*)(void*, unsigned);
+    using SetFn = void (*)(void*, void*);
+    using FreeFn = void (*)(void*);
+    auto list = reinterpret_cast<ListFn>(dlsym(RTLD_DEFAULT, "gtk_file_chooser_list_filters"));
+    auto nth = reinterpret_cast<NthFn>(dlsym(RTLD_DEFAULT, "g_slist_nth_data"));
+    auto set = reinterpret_cast<SetFn>(dlsym(RTLD_DEFAULT, "gtk_file_chooser_set_filter"));
+    auto freeList = reinterpret_cast<FreeFn>(dlsym(RTLD_DEFAULT, "g_slist_free"));
+    ASSERT_TRUE(list && nth && set && freeList);
+    void* filters = list(dlg->GetHandle());
+    void* second = nth(filters, 1);
+    EXPECT_TRUE(second) << "a second type";
+    if (second)
+        set(dlg->GetHandle(), second);
+    freeList(filters);
+}
+
+// The second type picked once the chooser has settled.
+const UserStep kPickSecondType{ReadyForEnter, PickSecondType};
 
 // Looks at what the chooser shows once it is ready for Enter, and presses
 // Enter as it stands.
@@ -987,6 +1057,13 @@ UserSteps LookAndEnter(GtkChooserState& seen)
                  PressEnter(dlg);
              }},
             kEnterAgain};
+}
+
+// The steps of `first`, then those of `then`.
+UserSteps Then(UserSteps first, const UserSteps& then)
+{
+    first.insert(first.end(), then.begin(), then.end());
+    return first;
 }
 
 // Runs a chooser for real and answers it as a user does: each time a file
@@ -1163,4 +1240,42 @@ TEST_F(FileCommonTest, DontSaveShowsTheSaveChooserAgainWithTheTypedFolderAndName
     EXPECT_EQ(user.questions[0], user.questions[1]) << "the same file asked about twice";
     EXPECT_TRUE(user.questions[1].Contains(existing)) << user.questions[1];
     EXPECT_EQ(ReadBytes(existing), "old");
+}
+
+TEST_F(FileCommonTest, ATypePickedInTheSaveChooserGivesTheNameItsExtension)
+{
+    if (!GtkInputAvailable())
+        GTEST_SKIP() << "no GTK input";
+    TempDir tmp;
+    const wxString wildcard = "MapList Files (*.maplist)|*.maplist|Keyhole Markup Format (*.kml)|*.kml";
+    GtkChooserState seen;
+    const struct
+    {
+        const char* what;
+        UserSteps user;
+        wxString shown, file, extension;
+    } cases[] = {
+        {"the proposed name, the second type picked", Then({kPickSecondType}, LookAndEnter(seen)), "site.kml",
+         tmp.File("site.kml"), "kml"},
+        {"a name typed, then the second type picked",
+         Then({TypeOverName("peaks.maplist"), kPickSecondType}, LookAndEnter(seen)), "peaks.kml",
+         tmp.File("peaks.kml"), "kml"},
+        {"a name typed with an extension of its own, the type list left alone",
+         Then({TypeOverName("peaks.json")}, LookAndEnter(seen)), "peaks.json", tmp.File("peaks.json"), "json"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TestLog().Clear();
+        seen = GtkChooserState();
+        wxString folder = tmp.Path(), fileName = "site.maplist", extension;
+        TypedUser user({c.user});
+        const int result =
+            user.Run([&] { return ChooseOutFile(nullptr, folder, wildcard, fileName, extension, "", true); });
+        EXPECT_EQ(result, wxID_OK);
+        EXPECT_EQ(seen.name.utf8_string(), c.shown.utf8_string()) << "the name GTK showed at Enter";
+        EXPECT_EQ(fileName.utf8_string(), c.file.utf8_string());
+        EXPECT_EQ(extension.utf8_string(), c.extension.utf8_string());
+        EXPECT_TRUE(TestLog().Errors().empty()) << TestLog().Dump();
+    }
 }
