@@ -56,9 +56,10 @@ public:
 
     void CreateControls();
     // Sizes and places the window, title bar and borders included, for
-    // `area` (CreateControls and the first show give it the usable part of
-    // its screen): at its full size, centred, when that fits; otherwise as
-    // tall as the area, with the settings scrolling above the button row.
+    // `area` (CreateControls, and OnFrameSize once the window manager has
+    // framed the window, give it the usable part of its screen): at its full
+    // size, centred, when that fits; otherwise as tall as the area, with the
+    // settings scrolling above the button row.
     void FitToArea(const wxRect& area);
     wxMenu* CreateHelpMenu();
 
