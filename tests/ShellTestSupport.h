@@ -19,6 +19,7 @@
 #include <wx/dialog.h>
 #include <wx/filename.h>
 #include <wx/html/helpctrl.h>
+#include <wx/html/helpfrm.h>
 #include <wx/html/helpwnd.h>
 #include <wx/html/htmlwin.h>
 #include <wx/image.h>
@@ -321,10 +322,23 @@ inline std::vector<wxString> StatusTexts()
     return TestLog().Texts(wxLOG_Status);
 }
 
+// The program's help viewer.
+inline wxHtmlHelpController* HelpViewer()
+{
+    return dynamic_cast<wxHtmlHelpController*>(GetMainApp().helpController);
+}
+
+// The help window, while it is open.
+inline wxHtmlHelpFrame* HelpWindow()
+{
+    wxHtmlHelpController* help = HelpViewer();
+    return help ? help->GetFrame() : nullptr;
+}
+
 // The page the help window shows; empty while no help window is open.
 inline wxString OpenedPage()
 {
-    wxHtmlHelpController* help = dynamic_cast<wxHtmlHelpController*>(GetMainApp().helpController);
+    wxHtmlHelpController* help = HelpViewer();
     if (!help || !help->GetFrame() || !help->GetHelpWindow())
         return wxString();
     return PageOf(help->GetHelpWindow()->GetHtmlWindow()->GetOpenedPage());

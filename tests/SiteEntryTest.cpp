@@ -928,16 +928,6 @@ TEST_F(SiteEntryTest, CheckDEMAndAMGReadTheW180TileAtExactly180DegreesEitherWay)
     }
 }
 
-namespace
-{
-// The help viewer's window, while it is open.
-wxTopLevelWindow* HelpWindow()
-{
-    wxHtmlHelpController* help = dynamic_cast<wxHtmlHelpController*>(GetMainApp().helpController);
-    return help ? help->GetFrame() : nullptr;
-}
-} // namespace
-
 // F1 in the AMG dialog shows its help page beside it: the dialog still takes
 // keys (digits typed go into its fields) while the help is open, the help's
 // close box closes the help alone, and Esc then cancels the dialog, which
