@@ -151,6 +151,18 @@ bool GiveOwnWindowGroup(wxTopLevelWindow* window)
     return true;
 }
 
+wxSize WindowFrameSize(const wxTopLevelWindow* window)
+{
+#ifdef __WXGTK__
+    // wxGTK keeps the frame extents that the window manager reports.
+    const auto& frame = window->m_decorSize;
+    return wxSize(frame.left + frame.right, frame.top + frame.bottom);
+#else
+    (void)window;
+    return wxSize();
+#endif
+}
+
 bool CallOnFileTypeChosen(wxWindow* fileDialog, std::function<void()> chosen)
 {
     using Chosen = std::function<void()>;

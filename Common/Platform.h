@@ -1,6 +1,7 @@
 // What the program needs from the system beyond wxWidgets.
 #pragma once
 #include <functional>
+#include <wx/gdicmn.h>
 #include <wx/string.h>
 
 class wxTopLevelWindow;
@@ -35,6 +36,12 @@ bool SameFile(const wxString& a, const wxString& b);
 // program's window has: a modal dialog of the program's other windows then
 // leaves it its keys and clicks, and it leaves the dialog theirs.
 bool GiveOwnWindowGroup(wxTopLevelWindow* window);
+
+// What the window manager's frame adds to a top-level window (its title bar
+// and borders, left and right in the width, top and bottom in the height),
+// as the window manager last reported it: nothing until it has framed the
+// window, and nothing where no window manager runs.
+wxSize WindowFrameSize(const wxTopLevelWindow* window);
 
 // Calls `chosen` each time the user picks another type in the type list of
 // a file dialog on screen (a type chosen while the dialog is hidden, as the

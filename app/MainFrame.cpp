@@ -357,6 +357,8 @@ void MainFrame::CreateControls()
 
 void MainFrame::FitToArea(const wxRect& area)
 {
+    // The size events of this fit find the frame it was made for.
+    fittedFrame = WindowFrameSize(this);
     // The settings at their full height, without scrolling.
     settingsArea->SetScrollRate(0, 0);
     settingsArea->SetMinSize(wxDefaultSize);
@@ -379,19 +381,13 @@ void MainFrame::FitToArea(const wxRect& area)
         SetSize(480, GetSize().GetHeight());
     // Centred in the area, and inside it where it fits.
     SetPosition(PlacedInside(GetSize(), area, area));
-    fittedFrame = GetSize() - GetClientSize();
 }
 
 void MainFrame::OnFrameSize(wxSizeEvent& event)
 {
     event.Skip();
-    const wxSize frame = GetSize() - GetClientSize();
-    if (frame == fittedFrame)
-        return;
-    // The new fit sizes the window again: its own size events find the
-    // frame they fit it for.
-    fittedFrame = frame;
-    FitToArea(ScreenArea(this));
+    if (WindowFrameSize(this) != fittedFrame)
+        FitToArea(ScreenArea(this));
 }
 
 // ---------------------------------------------------------------------------

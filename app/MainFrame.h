@@ -269,8 +269,8 @@ private:
     // that never was).
     bool notificationShown = false;
 
-    // What the window's frame, menu bar and status bar add to its client
-    // area, as it stood when the window was last fitted to its screen.
+    // The window manager's frame around the window when it was last fitted
+    // to its screen.
     wxSize fittedFrame;
     // Until a window manager has framed the window its title bar and
     // borders are only guessed (none): once they are known, and whenever

@@ -7,10 +7,12 @@
 #include "LogHelper.h"
 #include "MainApp.h"
 #include "MainFrame.h"
+#include "Platform.h"
 #include "ShellTestSupport.h"
 
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <thread>
@@ -784,7 +786,7 @@ TEST_F(MainFrameTest, TheWindowFitsTheScreenItIsOn)
     Pump(30);
     if (const char* manager = std::getenv("OSTRABEL_TEST_WINDOW_MANAGER"))
     {
-        ASSERT_TRUE(WaitFor([&] { return frame->m_decorSize.top > 0; })) << manager << " frames the window";
+        ASSERT_TRUE(WaitFor([&] { return WindowFrameSize(frame).y > 0; })) << manager << " frames the window";
     }
     const wxRect area = ScreenArea(frame);
     const auto fits = [&] {
@@ -847,13 +849,20 @@ TEST_F(MainFrameTest, OnAShortScreenTheSettingsScrollAboveTheButtonRow)
         // brought into view in turn, at their full width.
         EXPECT_LT(frame->settingsArea->GetClientSize().y, frame->settingsArea->GetVirtualSize().y);
         EXPECT_GE(frame->settingsArea->GetClientSize().x, frame->settingsArea->GetVirtualSize().x);
-        frame->settingsArea->Scroll(0, 0);
-        Pump(10);
-        EXPECT_TRUE(within(frame->settingsArea, frame->radioITUR));
-        frame->settingsArea->Scroll(0, frame->settingsArea->GetVirtualSize().y);
-        Pump(10);
-        EXPECT_TRUE(within(frame->settingsArea, frame->obstructionsBrowse));
-        EXPECT_TRUE(within(frame->settingsArea, frame->obstructionsText));
+        // GTK takes a scroll only once it has laid out the new size (later
+        // on a loaded machine): the user scrolls until the rows show.
+        const auto scrolledTo = [&](int y, const std::function<bool()>& shown) {
+            return WaitFor([&] {
+                frame->settingsArea->Scroll(0, y);
+                PumpOnce();
+                return shown();
+            });
+        };
+        EXPECT_TRUE(scrolledTo(0, [&] { return within(frame->settingsArea, frame->radioITUR); }));
+        EXPECT_TRUE(scrolledTo(frame->settingsArea->GetVirtualSize().y, [&] {
+            return within(frame->settingsArea, frame->obstructionsBrowse) &&
+                   within(frame->settingsArea, frame->obstructionsText);
+        }));
         EXPECT_FALSE(within(frame->settingsArea, frame->radioITUR));
     }
 
