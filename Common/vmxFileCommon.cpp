@@ -293,7 +293,7 @@ wxString NameForChosenType(const wxString& name, const wxString& wildcard, int i
     const wxArrayString types = TypePatterns(wildcard);
     if (index < 0 || static_cast<size_t>(index) >= types.size())
         return name;
-    const wxString ext = PatternExtension(types[index].BeforeFirst(';'));
+    const wxString ext = FilterExtension(wildcard, index);
     const wxString leaf = name.AfterLast('/');
     if (ext.empty() || leaf.empty() || leaf == "." || leaf == ".." || name.find_first_of("*?") != wxString::npos)
         return name;
