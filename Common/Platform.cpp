@@ -3,7 +3,6 @@
 #include <climits>
 #include <cstdlib>
 #include <dirent.h>
-#include <dlfcn.h>
 #include <strings.h>
 #include <cstdint>
 #include <string>
@@ -12,8 +11,6 @@
 #include <unistd.h>
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
-#include <wx/toplevel.h>
-#include <wx/window.h>
 
 wxString ProgramFolder()
 {
@@ -121,77 +118,4 @@ bool SameFile(const wxString& a, const wxString& b)
     if (hasA != hasB)
         return false;
     return ResolvedPath(pathA) == ResolvedPath(pathB);
-}
-
-// ---------------------------------------------------------------------------
-// GTK
-
-namespace
-{
-// A GTK, GDK or GLib function, looked up by name among the libraries that
-// wxWidgets has loaded; nullptr where there is none.
-template <typename F>
-F GtkFunction(const char* name)
-{
-    return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
-}
-} // namespace
-
-bool GiveOwnWindowGroup(wxTopLevelWindow* window)
-{
-    static const auto groupNew = GtkFunction<void* (*)()>("gtk_window_group_new");
-    static const auto addWindow = GtkFunction<void (*)(void*, void*)>("gtk_window_group_add_window");
-    static const auto unref = GtkFunction<void (*)(void*)>("g_object_unref");
-    if (!window || !window->GetHandle() || !groupNew || !addWindow || !unref)
-        return false;
-    void* group = groupNew();
-    addWindow(group, window->GetHandle());
-    // The window keeps the group as long as it is in it.
-    unref(group);
-    return true;
-}
-
-wxSize WindowFrameSize(const wxTopLevelWindow* window)
-{
-#ifdef __WXGTK__
-    // wxGTK keeps the frame extents that the window manager reports.
-    const auto& frame = window->m_decorSize;
-    return wxSize(frame.left + frame.right, frame.top + frame.bottom);
-#else
-    (void)window;
-    return wxSize();
-#endif
-}
-
-bool CallOnFileTypeChosen(wxWindow* fileDialog, std::function<void()> chosen)
-{
-    using Chosen = std::function<void()>;
-    using NotifyFn = void (*)(void*, void*, void*);
-    using DestroyFn = void (*)(void*, void*);
-    using ConnectFn = unsigned long (*)(void*, const char*, NotifyFn, void*, DestroyFn, int);
-    static const auto connect = GtkFunction<ConnectFn>("g_signal_connect_data");
-    static const auto visible = GtkFunction<int (*)(void*)>("gtk_widget_get_visible");
-    if (!fileDialog || !fileDialog->GetHandle() || !chosen || !connect || !visible)
-        return false;
-    // GTK notifies the chooser's "filter" property whenever its type changes;
-    // only a dialog on screen has a user who picked the type.
-    const NotifyFn notify = [](void* chooser, void*, void* data) {
-        if (visible(chooser))
-            (*static_cast<Chosen*>(data))();
-    };
-    const DestroyFn release = [](void* data, void*) { delete static_cast<Chosen*>(data); };
-    connect(fileDialog->GetHandle(), "notify::filter", notify, new Chosen(std::move(chosen)), release, 0);
-    return true;
-}
-
-bool SaveDialogName(wxWindow* fileDialog, wxString& name)
-{
-    static const auto currentName = GtkFunction<char* (*)(void*)>("gtk_file_chooser_get_current_name");
-    static const auto gFree = GtkFunction<void (*)(void*)>("g_free");
-    if (!fileDialog || !fileDialog->GetHandle() || !currentName || !gFree)
-        return false;
-    char* text = currentName(fileDialog->GetHandle());
-    name = text ? wxString::FromUTF8(text) : wxString();
-    gFree(text);
-    return true;
 }

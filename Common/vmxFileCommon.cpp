@@ -1,7 +1,7 @@
 #include "vmxFileCommon.h"
 
 #include "LogHelper.h"
-#include "Platform.h"
+#include "GtkPlatform.h"
 
 #include <algorithm>
 #include <climits>
@@ -149,16 +149,19 @@ wxString AnyCasePattern(wxString pattern)
     return result;
 }
 
-// The filter of an input chooser as GTK needs it: its patterns in any
-// letter case (the program finds its files in any letter case), and
-// without the empty entries that a closing "||" leaves.
-wxString AnyCaseWildcard(const wxString& wildcard)
+// The types of a wildcard as a GTK chooser is to list them: without the
+// empty entries that a closing "||" leaves (where "||" ends the list, as on
+// Windows, wxGTK would list a type with no name), and with each pattern
+// passed through `pattern`, when it is given.
+wxString ChooserWildcard(const wxString& wildcard, wxString (*pattern)(wxString) = nullptr)
 {
-    const auto patterns = [](const wxString& list) {
+    const auto patterns = [pattern](const wxString& list) {
+        if (!pattern)
+            return list;
         wxArrayString out;
         for (const wxString& p : wxSplit(list, ';', 0))
             if (!p.empty())
-                out.Add(AnyCasePattern(p));
+                out.Add(pattern(p));
         return wxJoin(out, ';', 0);
     };
     const wxArrayString parts = wxSplit(wildcard, '|', 0);
@@ -288,15 +291,18 @@ bool CanWriteFile(wxFileName file)
 // ---------------------------------------------------------------------------
 // Choosers
 
-wxString NameForChosenType(const wxString& name, const wxString& wildcard, int index)
+wxString NameForChosenType(const wxString& typed, const wxString& wildcard, int index)
 {
     const wxArrayString types = TypePatterns(wildcard);
     if (index < 0 || static_cast<size_t>(index) >= types.size())
-        return name;
+        return typed;
     const wxString ext = FilterExtension(wildcard, index);
+    // Blanks at the end of a name are never meant as part of its extension.
+    wxString name = typed;
+    name.Trim(true);
     const wxString leaf = name.AfterLast('/');
     if (ext.empty() || leaf.empty() || leaf == "." || leaf == ".." || name.find_first_of("*?") != wxString::npos)
-        return name;
+        return typed;
     // The longest type extension that the name ends in, after a name of at
     // least one character.
     size_t longest = 0;
@@ -308,7 +314,9 @@ wxString NameForChosenType(const wxString& name, const wxString& wildcard, int i
                 leaf.Right(known.length()).IsSameAs(known, false))
                 longest = known.length();
         }
-    return name.Left(name.length() - longest) + "." + ext;
+    // A name that ends in a dot has its extension after that dot.
+    const wxString stem = name.Left(name.length() - longest);
+    return stem + (stem.EndsWith(".") ? "" : ".") + ext;
 }
 
 int ChooseInFile(wxWindow* parent, wxString& folder, wxString wildcard, wxString& fileName,
@@ -322,7 +330,8 @@ int ChooseInFile(wxWindow* parent, wxString& folder, wxString wildcard, wxString
     wxString fileFolder = GetFolder(fileName);
     wxString start = CheckFolder(fileFolder.empty() ? folder : fileFolder);
     // The GTK dialog takes the name alone; its folder is the start folder.
-    wxFileDialog dlg(parent, title, start, GetFullName(fileName), AnyCaseWildcard(wildcard),
+    // Its types show files in any letter case, as the program finds them.
+    wxFileDialog dlg(parent, title, start, GetFullName(fileName), ChooserWildcard(wildcard, AnyCasePattern),
                      wxFD_OPEN | wxFD_FILE_MUST_EXIST,
                      wxDefaultPosition, wxDefaultSize, "filedlg");
     dlg.SetName("filedlg"); // GTK names its file dialogs itself
@@ -356,6 +365,8 @@ int ChooseOutFile(wxWindow* parent, wxString& folder, wxString wildcard, wxStrin
     if (defaultFile.empty())
         defaultFile = "*";
 
+    // The types as the dialog lists them; its type index counts in these.
+    wildcard = ChooserWildcard(wildcard);
     wxFileDialog dlg(parent, title, start, defaultFile, wildcard, wxFD_SAVE, wxDefaultPosition, wxDefaultSize,
                      "filedlg");
     dlg.SetName("filedlg");

@@ -30,7 +30,9 @@ int AskOverwrite(wxWindow* parent, wxString path);
 // any letter case; the longest one, so "site.maplist.txt" ends in
 // "maplist.txt", not "txt") has it replaced by the extension of the type
 // picked; any other name gets that extension added ("site.v2" becomes
-// "site.v2.kml"). The name stays as it is when it is empty, names no file
+// "site.v2.kml"), after the dot that it may end in ("site." becomes
+// "site.kml"). Blanks at the end of the name are dropped first ("site.kml "
+// becomes "site.csv"). The name stays as it is when it is empty, names no file
 // (a folder, "." or ".."), holds wildcards ("*"), or when the type picked
 // names no extension ("*").
 wxString NameForChosenType(const wxString& name, const wxString& wildcard, int index);

@@ -4,6 +4,7 @@
 #include "DialogHelpers.h"
 #include "ListMessageDialog.h"
 #include "MainFrame.h"
+#include "GtkPlatform.h"
 #include "Platform.h"
 
 #include <wx/clipbrd.h>
@@ -109,6 +110,12 @@ HelpBookController::HelpBookController() : wxHtmlHelpController(wxHF_DEFAULT_STY
 {
     // An open help window does not keep the program running.
     SetShouldPreventAppExit(false);
+    wxModalDialogHook::Register();
+}
+
+HelpBookController::~HelpBookController()
+{
+    wxModalDialogHook::Unregister();
 }
 
 bool HelpBookController::Initialize(const wxString& file)
@@ -117,45 +124,99 @@ bool HelpBookController::Initialize(const wxString& file)
     return bookLoaded;
 }
 
-bool HelpBookController::ShowViewer()
-{
-    if (!bookLoaded)
-        return false;
-    CreateHelpWindow();
-    return m_helpWindow != nullptr;
-}
-
 wxHtmlHelpFrame* HelpBookController::CreateHelpFrame(wxHtmlHelpData* data)
 {
     wxHtmlHelpFrame* frame = wxHtmlHelpController::CreateHelpFrame(data);
     // Out of the reach of the modal dialogs of the program's windows.
-    GiveOwnWindowGroup(frame);
-    // Its close box closes it also while a dialog is modal (the framework
-    // lets only dialogs close then).
-    frame->SetExtraStyle(frame->GetExtraStyle() | wxTOPLEVEL_EX_DIALOG);
+    ownGroup = GiveOwnWindowGroup(frame);
+    ownDialogs = 0;
+    // Its close box closes it also while a dialog of the program's is modal:
+    // while any modal dialog is open (wxOpenModalDialogsCount), wxGTK's
+    // delete-event handler (gtk_frame_delete_callback) closes only a window
+    // that has wxTOPLEVEL_EX_DIALOG or holds the grab (IsGrabbed).
+    if (ownGroup)
+        frame->SetExtraStyle(frame->GetExtraStyle() | wxTOPLEVEL_EX_DIALOG);
     return frame;
 }
 
-// The base class's requests would also make the viewer modal whenever a
-// modal dialog is open; these show the page and leave it at that.
+bool HelpBookController::Show(const std::function<bool(wxHtmlHelpWindow*)>& request)
+{
+    if (!bookLoaded)
+        return false;
+    CreateHelpWindow();
+    if (!m_helpWindow)
+        return false;
+    const bool shown = request(m_helpWindow);
+    // Without a group of its own the viewer lies under the grab of an open
+    // modal dialog: as the framework's, it then takes a grab itself.
+    if (!ownGroup)
+        MakeModalIfNeeded();
+    return shown;
+}
+
 bool HelpBookController::DisplayContents()
 {
-    return ShowViewer() && m_helpWindow->DisplayContents();
+    return Show([](wxHtmlHelpWindow* w) { return w->DisplayContents(); });
 }
 
 bool HelpBookController::DisplaySection(int sectionNo)
 {
-    return ShowViewer() && m_helpWindow->Display(sectionNo);
+    return Display(sectionNo);
 }
 
 bool HelpBookController::DisplaySection(const wxString& section)
 {
-    return ShowViewer() && m_helpWindow->Display(section);
+    return Display(section);
 }
 
 bool HelpBookController::KeywordSearch(const wxString& keyword, wxHelpSearchMode mode)
 {
-    return ShowViewer() && m_helpWindow->KeywordSearch(keyword, mode);
+    return Show([&](wxHtmlHelpWindow* w) { return w->KeywordSearch(keyword, mode); });
+}
+
+bool HelpBookController::Display(const wxString& x)
+{
+    return Show([&](wxHtmlHelpWindow* w) { return w->Display(x); });
+}
+
+bool HelpBookController::Display(int id)
+{
+    return Show([id](wxHtmlHelpWindow* w) { return w->Display(id); });
+}
+
+bool HelpBookController::DisplayIndex()
+{
+    return Show([](wxHtmlHelpWindow* w) { return w->DisplayIndex(); });
+}
+
+bool HelpBookController::OwnsDialog(wxDialog* dialog) const
+{
+    if (!m_helpFrame)
+        return false;
+    for (wxWindow* w = dialog->GetParent(); w; w = w->GetParent())
+        if (w == m_helpFrame)
+            return true;
+    return false;
+}
+
+int HelpBookController::Enter(wxDialog* dialog)
+{
+    // Before the dialog is put over the viewer (which would give it the
+    // viewer's group) and takes its grab.
+    if (ownGroup && OwnsDialog(dialog) && ownDialogs++ == 0)
+    {
+        JoinDefaultWindowGroup(m_helpFrame);
+        // A dialog made over the viewer took its group already (GTK's print
+        // dialog is made only once it is shown).
+        JoinDefaultWindowGroup(dialog);
+    }
+    return wxID_NONE;
+}
+
+void HelpBookController::Exit(wxDialog* dialog)
+{
+    if (ownGroup && ownDialogs > 0 && OwnsDialog(dialog) && --ownDialogs == 0)
+        GiveOwnWindowGroup(m_helpFrame);
 }
 
 // ---------------------------------------------------------------------------

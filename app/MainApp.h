@@ -1,10 +1,12 @@
 // The application object, its traits and the GUI log target.
 #pragma once
+#include <functional>
 #include <wx/app.h>
 #include <wx/apptrait.h>
 #include <wx/cursor.h>
 #include <wx/generic/logg.h>
 #include <wx/html/helpctrl.h>
+#include <wx/modalhook.h>
 #include <wx/string.h>
 
 class MainFrame;
@@ -56,11 +58,19 @@ public:
 // in AMG...) comes up while the dialog stays open, and both take keys and
 // clicks until either is closed. (The framework's viewer would take all
 // input for itself while a modal dialog is open, leaving the dialog frozen
-// behind a window that it can hide.)
-class HelpBookController : public wxHtmlHelpController
+// behind a window that it can hide.) While a dialog of the viewer's own
+// runs (its Options box, say), the viewer rejoins the program's other
+// windows, so that the dialog holds them all as any modal dialog does: the
+// program's dialogs cannot end or open around it, and their modal loops end
+// in the order they began.
+//
+// Where GTK cannot give the viewer a window group of its own, it behaves as
+// the framework's does.
+class HelpBookController : public wxHtmlHelpController, private wxModalDialogHook
 {
 public:
     HelpBookController();
+    ~HelpBookController() override;
     using wxHtmlHelpController::Initialize;
     // `file` without extension; the book is file.htb (or .zip, .hhp).
     bool Initialize(const wxString& file) override;
@@ -68,6 +78,11 @@ public:
     bool DisplaySection(int sectionNo) override;
     bool DisplaySection(const wxString& section) override;
     bool KeywordSearch(const wxString& keyword, wxHelpSearchMode mode = wxHELP_SEARCH_ALL) override;
+    // The framework's other requests, which it does not let a controller
+    // override, go the same way.
+    bool Display(const wxString& x);
+    bool Display(int id);
+    bool DisplayIndex();
 
     bool bookLoaded = false;
 
@@ -75,8 +90,20 @@ protected:
     wxHtmlHelpFrame* CreateHelpFrame(wxHtmlHelpData* data) override;
 
 private:
-    // The viewer on screen, new or raised; false without a book.
-    bool ShowViewer();
+    // Shows the viewer, new or raised, and has `request` show its page;
+    // false without a book.
+    bool Show(const std::function<bool(wxHtmlHelpWindow*)>& request);
+    // A dialog of the viewer's own (one over the viewer, or over one of
+    // those).
+    bool OwnsDialog(wxDialog* dialog) const;
+
+    int Enter(wxDialog* dialog) override;
+    void Exit(wxDialog* dialog) override;
+
+    // The viewer on screen has a window group of its own.
+    bool ownGroup = false;
+    // The viewer's own dialogs entered and not yet left.
+    int ownDialogs = 0;
 };
 
 // The running application object.

@@ -12,6 +12,7 @@
 
 #include "CNumber.h"
 #include "CheckUpdatesCurl.h"
+#include "GtkPlatform.h"
 #include "Platform.h"
 #include "World.h"
 #include "vmxFileCommon.h"
@@ -357,8 +358,8 @@ void MainFrame::CreateControls()
 
 void MainFrame::FitToArea(const wxRect& area)
 {
-    // The size events of this fit find the frame it was made for.
-    fittedFrame = WindowFrameSize(this);
+    // The size events of this fit find whether it knew the frame.
+    fittedWithFrame = WindowFrameSize(this) != wxSize();
     // The settings at their full height, without scrolling.
     settingsArea->SetScrollRate(0, 0);
     settingsArea->SetMinSize(wxDefaultSize);
@@ -386,7 +387,7 @@ void MainFrame::FitToArea(const wxRect& area)
 void MainFrame::OnFrameSize(wxSizeEvent& event)
 {
     event.Skip();
-    if (WindowFrameSize(this) != fittedFrame)
+    if (!fittedWithFrame && WindowFrameSize(this) != wxSize())
         FitToArea(ScreenArea(this));
 }
 
@@ -424,11 +425,7 @@ void MainFrame::OnClose(wxCloseEvent& event)
         }
         // The finished event will never be handled: tidy up what it would have.
         progressTimer.Stop();
-        if (progressDialog)
-        {
-            progressDialog->Destroy();
-            progressDialog = nullptr;
-        }
+        CloseProgressDialog();
         if (wxIsBusy())
             wxEndBusyCursor();
     }
@@ -1132,6 +1129,9 @@ void MainFrame::OnOK(wxCommandEvent&)
     }
     if (!ReadNumberFields("MainFrame::OnOK", true))
         return;
+    // Where the keyboard goes back to once the run is over.
+    wxWindow* const focus = FindFocus();
+    focusBeforeRun = focus && wxGetTopLevelParent(focus) == this ? focus : nullptr;
 
     // The proposed name: site, source, contour file, obstructions file.
     wxString name = vmFileCommon::MakeSafeFileName((siteName.empty() ? wxString("Test Site") : siteName) +
@@ -1254,8 +1254,7 @@ void MainFrame::StartWorker()
     if (WorkerThread::runThread(job) != wxTHREAD_NO_ERROR)
     {
         SetWorkerRunning(false);
-        progressDialog->Destroy();
-        progressDialog = nullptr;
+        CloseProgressDialog();
         AbandonWorker(job, true, true);
         return;
     }
@@ -1356,6 +1355,24 @@ void MainFrame::OnProgressTimer(wxTimerEvent& event)
     event.Skip();
 }
 
+void MainFrame::CloseProgressDialog()
+{
+    if (!progressDialog)
+        return;
+    // Taken off the screen at once, which enables the window's controls again.
+    progressDialog->Destroy();
+    progressDialog = nullptr;
+    // GTK takes the keyboard from a control that is disabled, and gives it
+    // back to none: the control that had it before Execute (or Execute)
+    // takes it again, so that Esc and F1 work as soon as the closing message
+    // is gone.
+    wxWindow* focus = focusBeforeRun.get();
+    if (!focus || !focus->IsEnabled() || !focus->IsShownOnScreen())
+        focus = executeButton;
+    focus->SetFocus();
+    focusBeforeRun = nullptr;
+}
+
 void MainFrame::OnWorkerEvent(wxThreadEvent& event)
 {
     if (event.GetInt() != -1)
@@ -1363,8 +1380,7 @@ void MainFrame::OnWorkerEvent(wxThreadEvent& event)
     progressTimer.Stop();
     if (progressDialog)
     {
-        progressDialog->Destroy();
-        progressDialog = nullptr;
+        CloseProgressDialog();
         wxWakeUpIdle();
     }
     LOG_STATUS("MainFrame::OnWorkerEvent", this, "%s", "");

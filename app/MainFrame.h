@@ -17,6 +17,7 @@
 #include <wx/textctrl.h>
 #include <wx/thread.h>
 #include <wx/timer.h>
+#include <wx/weakref.h>
 
 #include "ListMessageDialog.h"
 #include "PathProfile.h"
@@ -125,6 +126,9 @@ public:
     // A job that will not run: "Can't create thread!" unless the user
     // chose so, the object freed, the busy cursor ended.
     void AbandonWorker(WorkerThread* job, bool created, bool report);
+    // Takes the progress dialog down, if there is one, and gives the
+    // keyboard back to the window.
+    void CloseProgressDialog();
 
     // ---- identifiers, allocated in this order ----
     static const wxWindowID ID_STATUSBAR;
@@ -227,6 +231,8 @@ public:
     // the run reported no failure (guarded by messageLock, like the message).
     bool workerWarningsOnly = false;
     wxGenericProgressDialog* progressDialog = nullptr;
+    // The control of this window that had the keyboard at Execute.
+    wxWeakRef<wxWindow> focusBeforeRun;
     bool cancelRequested = false;
     wxCriticalSection cancelLock;
     int progressPercent = 0;
@@ -269,13 +275,14 @@ private:
     // that never was).
     bool notificationShown = false;
 
-    // The window manager's frame around the window when it was last fitted
-    // to its screen.
-    wxSize fittedFrame;
+    // The window was last fitted to its screen with the window manager's
+    // frame around it known.
+    bool fittedWithFrame = false;
     // Until a window manager has framed the window its title bar and
-    // borders are only guessed (none): once they are known, and whenever
-    // they change, the window is fitted to its screen again. Moving the
-    // window changes no frame, so the user's own moves stay.
+    // borders are only guessed (none): once they are first known, the
+    // window is fitted to its screen again, once. After that the window
+    // manager's and the user's placement stand, also when the frame changes
+    // (the decorations taken away or another theme).
     void OnFrameSize(wxSizeEvent& event);
 
     wxDECLARE_EVENT_TABLE();

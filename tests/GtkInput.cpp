@@ -1,11 +1,13 @@
 #include "GtkInput.h"
 
+#include "GtkPlatform.h"
+
 #include <cstdint>
-#include <dlfcn.h>
 #include <initializer_list>
 #include <wx/frame.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
+#include <wx/toolbar.h>
 #include <wx/toplevel.h>
 
 namespace
@@ -86,6 +88,9 @@ struct Calls
     void* (*widgetWindow)(void*);
     void (*windowClose)(void*);
     void (*buttonClicked)(void*);
+    void* (*buttonEventWindow)(void*);
+    void* (*toolbarItem)(void*, int);
+    void* (*binChild)(void*);
     unsigned long (*menuItemType)();
     int (*instanceIsA)(void*, unsigned long);
     void* (*objectRef)(void*);
@@ -106,6 +111,8 @@ struct Calls
              Find(windowUserData, "gdk_window_get_user_data") && Find(windowPosition, "gdk_window_get_position") &&
              Find(windowOrigin, "gdk_window_get_origin") && Find(widgetWindow, "gtk_widget_get_window") &&
              Find(windowClose, "gtk_window_close") && Find(buttonClicked, "gtk_button_clicked") &&
+             Find(buttonEventWindow, "gtk_button_get_event_window") &&
+             Find(toolbarItem, "gtk_toolbar_get_nth_item") && Find(binChild, "gtk_bin_get_child") &&
              Find(menuItemType, "gtk_menu_item_get_type") && Find(instanceIsA, "g_type_check_instance_is_a") &&
              Find(objectRef, "g_object_ref") && Find(strdup, "g_strdup") && Find(free, "g_free") &&
              Find(listFree, "g_list_free");
@@ -114,7 +121,7 @@ struct Calls
     template <class F>
     static bool Find(F& f, const char* name)
     {
-        f = reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
+        f = GtkFunction<F>(name);
         return f != nullptr;
     }
 };
@@ -261,6 +268,34 @@ bool Click(wxWindow* button)
     return true;
 }
 
+bool PressButton(wxWindow* button)
+{
+    // A GTK button takes the mouse in an input window of its own.
+    void* gdkWindow =
+        GtkInputAvailable() && button && button->GetHandle() ? Gtk().buttonEventWindow(button->GetHandle()) : nullptr;
+    if (!gdkWindow)
+        return false;
+    const wxSize size = button->GetSize();
+    DeliverButtons(gdkWindow, size.x / 2, size.y / 2, {kButtonPress, kButtonRelease});
+    return true;
+}
+
+bool ClickTool(wxToolBar* toolbar, int id)
+{
+    const int pos = toolbar ? toolbar->GetToolPos(id) : wxNOT_FOUND;
+    if (!GtkInputAvailable() || pos == wxNOT_FOUND || !toolbar->GetHandle())
+        return false;
+    // wxGTK keeps the GTK toolbar in a box; each tool is a tool item around
+    // a button of its own.
+    void* bar = Gtk().binChild(toolbar->GetHandle());
+    void* item = bar ? Gtk().toolbarItem(bar, pos) : nullptr;
+    void* button = item ? Gtk().binChild(item) : nullptr;
+    if (!button)
+        return false;
+    Gtk().buttonClicked(button);
+    return true;
+}
+
 bool LeftClick(wxWindow* window, const wxPoint& pos)
 {
     return ClickAt(window, pos, {kButtonPress, kButtonRelease});
@@ -332,6 +367,86 @@ bool PressCloseBox(wxTopLevelWindow* window)
         return false;
     Gtk().windowClose(window->GetHandle());
     return true;
+}
+
+namespace
+{
+// The GTK calls of a file chooser's types, looked up once.
+struct ChooserCalls
+{
+    struct FilterInfo
+    {
+        int contains; // GTK_FILE_FILTER_DISPLAY_NAME = 1 << 2
+        const char* filename;
+        const char* uri;
+        const char* displayName;
+        const char* mimeType;
+    };
+    struct SList
+    {
+        void* data;
+        SList* next;
+    };
+    SList* (*listFilters)(void*);
+    int (*filterShows)(void*, const FilterInfo*);
+    const char* (*filterName)(void*);
+    void (*setFilter)(void*, void*);
+    void (*freeList)(SList*);
+    bool ok = false;
+
+    ChooserCalls()
+    {
+        ok = Calls::Find(listFilters, "gtk_file_chooser_list_filters") &&
+             Calls::Find(filterShows, "gtk_file_filter_filter") &&
+             Calls::Find(filterName, "gtk_file_filter_get_name") &&
+             Calls::Find(setFilter, "gtk_file_chooser_set_filter") && Calls::Find(freeList, "g_slist_free");
+    }
+};
+
+const ChooserCalls& GtkChooser()
+{
+    static const ChooserCalls calls;
+    return calls;
+}
+} // namespace
+
+std::vector<std::pair<wxString, std::vector<wxString>>> ChooserTypes(wxWindow* chooser,
+                                                                     const std::vector<const char*>& names)
+{
+    const ChooserCalls& g = GtkChooser();
+    std::vector<std::pair<wxString, std::vector<wxString>>> types;
+    if (!g.ok || !chooser || !chooser->GetHandle())
+        return types;
+    ChooserCalls::SList* filters = g.listFilters(chooser->GetHandle());
+    for (ChooserCalls::SList* f = filters; f; f = f->next)
+    {
+        std::vector<wxString> shown;
+        for (const char* name : names)
+        {
+            const ChooserCalls::FilterInfo info{1 << 2, nullptr, nullptr, name, nullptr};
+            if (g.filterShows(f->data, &info))
+                shown.push_back(name);
+        }
+        const char* typeName = g.filterName(f->data);
+        types.emplace_back(typeName ? wxString::FromUTF8(typeName) : wxString(), shown);
+    }
+    g.freeList(filters);
+    return types;
+}
+
+bool PickChooserType(wxWindow* chooser, unsigned index)
+{
+    const ChooserCalls& g = GtkChooser();
+    if (!g.ok || !chooser || !chooser->GetHandle())
+        return false;
+    ChooserCalls::SList* filters = g.listFilters(chooser->GetHandle());
+    ChooserCalls::SList* f = filters;
+    for (unsigned i = 0; f && i < index; ++i)
+        f = f->next;
+    if (f)
+        g.setFilter(chooser->GetHandle(), f->data);
+    g.freeList(filters);
+    return f != nullptr;
 }
 
 namespace

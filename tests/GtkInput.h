@@ -19,10 +19,13 @@
 // when they are not at hand.
 #pragma once
 #include <wx/gdicmn.h>
+#include <utility>
+#include <vector>
 #include <wx/string.h>
 
 class wxFrame;
 class wxListCtrl;
+class wxToolBar;
 class wxTopLevelWindow;
 class wxWindow;
 
@@ -52,6 +55,15 @@ bool TypeText(wxWindow* window, const wxString& text);
 // does: GTK's own "clicked", which wxWidgets turns into its event.
 bool Click(wxWindow* button);
 
+// Presses a button with the mouse: the button is pressed and let go over
+// it, in events that take GTK's road from the display, so that a grab of
+// another window (an open modal dialog) keeps them from it as it keeps the
+// user's.
+bool PressButton(wxWindow* button);
+
+// Clicks a tool of a toolbar, as Click does a button.
+bool ClickTool(wxToolBar* toolbar, int id);
+
 // A left click, or a double-click (press, release, press, double press,
 // release, as GTK reports one), at `pos` in the client area of `window`.
 bool LeftClick(wxWindow* window, const wxPoint& pos);
@@ -73,6 +85,15 @@ bool ClickMenuTitle(wxFrame* frame);
 
 // What the window's close box does: GTK's close request.
 bool PressCloseBox(wxTopLevelWindow* window);
+
+// The types that a file chooser lists, by their names, in order, each with
+// those of `names` (file names) that it shows.
+std::vector<std::pair<wxString, std::vector<wxString>>> ChooserTypes(wxWindow* chooser,
+                                                                     const std::vector<const char*>& names = {});
+
+// Picks the type at `index` of a file chooser's type list, as its combo box
+// does: GTK's own change of the chooser's filter.
+bool PickChooserType(wxWindow* chooser, unsigned index);
 
 // What GTK reports of the top-level window of `window`, for steps that wait
 // until the window is ready for the next key. All false while the window is

@@ -898,3 +898,68 @@ TEST_F(HorizonRunTest, ClosingTheWindowDuringARunStopsTheJobFirst)
     Pump(100);
     EXPECT_FALSE(wxFileName::FileExists(csvPath));
 }
+
+// However a run ends, the keyboard is back in the window once the closing
+// message is gone (the progress dialog disabled the window's controls, and
+// GTK took the keyboard from them): F1 and Esc, pressed as the user presses
+// them, work at once.
+TEST_F(HorizonRunTest, AfterTheClosingMessageF1AndEscWorkAtOnce)
+{
+    const struct
+    {
+        const char* how;
+        bool cancelled;
+        bool missingObstructions;
+    } cases[] = {
+        {"completed", false, false},
+        {"cancelled", true, false},
+        {"ended by an error", false, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.how);
+        MainFrame* frame = NewFrame();
+        if (c.cancelled)
+            frame->scanEndText->ChangeValue("300");
+        if (c.missingObstructions)
+            SetPathField(frame, frame->obstructionsText, out.File("gone.kml"));
+        std::vector<std::unique_ptr<DialogDriver>> drivers;
+        {
+            ActiveLog gui(new MyLogGui);
+            DialogRecorder recorder([&](wxDialog* d, const ShownDialog&) {
+                if (wxFileDialog* file = dynamic_cast<wxFileDialog*>(d))
+                {
+                    file->SetPath(out.File("keys.csv"));
+                    return int(wxID_OK);
+                }
+                // The closing message, closed with Return.
+                drivers.push_back(std::make_unique<DialogDriver>(d, [d] { EXPECT_TRUE(SendKey(d, GdkKey::Return)); }));
+                return int(wxID_NONE);
+            });
+            ASSERT_TRUE(Click(frame->executeButton));
+            ASSERT_NE(frame->progressDialog, nullptr);
+            if (c.cancelled)
+            {
+                ASSERT_TRUE(AtProgress(frame, "Calculating Horizon from DEM...", 2, 80, [&] {
+                    Click(frame->progressDialog->FindWindow(wxID_CANCEL));
+                    WaitFor([&] {
+                        wxCriticalSectionLocker cancelHeld(frame->cancelLock);
+                        return frame->cancelRequested;
+                    });
+                }));
+            }
+            ASSERT_TRUE(WaitForRun(frame));
+            ASSERT_TRUE(WaitFor([&] { return recorder.shown.size() >= 2 && recorder.shown.back().leftMs >= 0; }))
+                << "the closing message was shown and closed";
+        }
+        EXPECT_TRUE(KeysReachAControl(frame));
+        EXPECT_TRUE(SendKey(frame, GdkKey::F1));
+        wxTheApp->ProcessPendingEvents();
+        EXPECT_EQ(OpenedPage(), "contents.html");
+        CloseHelp();
+        EXPECT_TRUE(SendKey(frame, GdkKey::Escape));
+        wxTheApp->ProcessPendingEvents();
+        EXPECT_TRUE(wxTheApp->IsScheduledForDestruction(frame)) << "Esc closes the window";
+        Pump(30);
+    }
+}

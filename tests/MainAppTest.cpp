@@ -3,13 +3,17 @@
 // controller and the exit.
 #include "AboutDialog.h"
 #include "ITURTopo.h"
+#include "GtkPlatform.h"
 #include "LogHelper.h"
 #include "MainApp.h"
 #include "MainFrame.h"
 #include "PathProfileTestSupport.h"
 #include "ShellTestSupport.h"
 
+#include <dlfcn.h>
+#include <functional>
 #include <memory>
+#include <string>
 #include <wx/clipbrd.h>
 #include <wx/convauto.h>
 #include <wx/filesys.h>
@@ -256,6 +260,78 @@ TEST_F(MainAppTest, ExitClosesTheHelpWindow)
     // Back as the test run had it.
     app.PrepareFramework();
     EXPECT_NE(app.helpController, nullptr);
+}
+
+// Every request of the help viewer, asked while a modal dialog runs, shows
+// the page in a window beside the dialog that takes no grab, so that the
+// dialog keeps its input. Where GTK cannot give the viewer a window group of
+// its own, the viewer does as the framework's: beside a modal dialog it
+// takes the grab (it would otherwise lie under the dialog's), so its close
+// box still closes it; the missing function is logged once, by its name.
+TEST_F(MainAppTest, HelpRequestsBesideAModalDialogWithAndWithoutAWindowGroup)
+{
+    using Request = std::function<bool(HelpBookController&)>;
+    const std::vector<std::pair<const char*, Request>> requests = {
+        {"DisplayContents", [](HelpBookController& h) { return h.DisplayContents(); }},
+        {"DisplaySection(4)", [](HelpBookController& h) { return h.DisplaySection(4); }},
+        {"DisplaySection(amg.html)", [](HelpBookController& h) { return h.DisplaySection("amg.html"); }},
+        {"DisplayBlock(4)", [](HelpBookController& h) { return h.DisplayBlock(4); }},
+        {"KeywordSearch(AMG)", [](HelpBookController& h) { return h.KeywordSearch("AMG"); }},
+        {"Display(4)", [](HelpBookController& h) { return h.Display(4); }},
+        {"Display(amg.html)", [](HelpBookController& h) { return h.Display("amg.html"); }},
+        {"DisplayIndex", [](HelpBookController& h) { return h.DisplayIndex(); }},
+    };
+    struct FindersBack
+    {
+        ~FindersBack() { SetGtkSymbolFinder(nullptr); }
+    } findersBack;
+    for (const bool ownGroup : {true, false})
+    {
+        if (!ownGroup)
+            SetGtkSymbolFinder([](const char* name) {
+                return std::string(name) == "gtk_window_group_new" ? nullptr : dlsym(RTLD_DEFAULT, name);
+            });
+        for (const auto& request : requests)
+        {
+            SCOPED_TRACE(std::string(request.first) + (ownGroup ? ", a group of its own" : ", no group"));
+            HelpBookController help;
+            ASSERT_TRUE(help.Initialize(wxString(OSTRABEL_BIN_DIR) + "/Ostrabel"));
+            wxDialog dialog(nullptr, wxID_ANY, "Modal");
+            bool shown = false, grabbed = false;
+            RunModal(dialog, [&] {
+                // A viewer that takes the grab runs a loop of its own until
+                // it is closed.
+                WhenReady whileGrabbed([&] { return help.GetFrame() && help.GetFrame()->IsGrabbed(); }, [&] {
+                    grabbed = true;
+                    help.GetFrame()->Close();
+                });
+                shown = request.second(help);
+                if (help.GetFrame())
+                    help.GetFrame()->Close();
+                dialog.EndModal(wxID_OK);
+            });
+            EXPECT_TRUE(shown);
+            EXPECT_EQ(grabbed, !ownGroup);
+            Pump(20);
+        }
+    }
+
+    // Without a group, the close box of the viewer beside a modal dialog.
+    HelpBookController help;
+    ASSERT_TRUE(help.Initialize(wxString(OSTRABEL_BIN_DIR) + "/Ostrabel"));
+    wxDialog dialog(nullptr, wxID_ANY, "Modal");
+    bool closeBoxPressed = false;
+    RunModal(dialog, [&] {
+        WhenReady whileGrabbed([&] { return help.GetFrame() && help.GetFrame()->IsGrabbed(); },
+                               [&] { closeBoxPressed = PressCloseBox(help.GetFrame()); });
+        EXPECT_TRUE(help.DisplaySection(4));
+        EXPECT_EQ(help.GetFrame(), nullptr) << "the close box closed the viewer";
+        dialog.EndModal(wxID_OK);
+    });
+    EXPECT_TRUE(closeBoxPressed);
+    EXPECT_EQ(TestLog().Texts(wxLOG_Debug),
+              std::vector<wxString>{"GTK function not found: gtk_window_group_new"});
+    EXPECT_TRUE(TestLog().Errors().empty()) << TestLog().Dump();
 }
 
 TEST_F(MainAppTest, AMessageTallerThanTheScreenScrollsInABoxThatFits)

@@ -7,7 +7,7 @@
 #include "LogHelper.h"
 #include "MainApp.h"
 #include "MainFrame.h"
-#include "Platform.h"
+#include "GtkPlatform.h"
 #include "ShellTestSupport.h"
 
 #include <atomic>
@@ -818,6 +818,61 @@ TEST_F(MainFrameTest, TheWindowFitsTheScreenItIsOn)
         EXPECT_GT(rateY, 0) << "the settings are cut off without scrolling";
         EXPECT_GE(frame->settingsArea->GetVirtualSize().y, settings);
     }
+}
+
+// Under a window manager (see the build): once the window has been fitted
+// to the frame the window manager put around it, the window manager's and
+// the user's placement stand. A window that the user moved and scrolled
+// stays where it is when its frame changes (its decorations taken away, as
+// with the window menu's Un/Decorate, and given back).
+TEST_F(MainFrameTest, AMovedWindowStaysWhereItIsWhenItsFrameChanges)
+{
+    if (!std::getenv("OSTRABEL_TEST_WINDOW_MANAGER"))
+        GTEST_SKIP() << "needs a window manager";
+    const auto setDecorated = GtkFunction<void (*)(void*, int)>("gtk_window_set_decorated");
+    ASSERT_TRUE(setDecorated);
+    MainFrame* frame = NewFrame();
+    frame->Show();
+    ASSERT_TRUE(WaitFor([&] { return WindowFrameSize(frame).y > 0; }));
+    const wxRect area = ScreenArea(frame);
+    ASSERT_TRUE(WaitFor([&] { return area.Contains(frame->GetScreenRect()); }));
+    Pump(100);
+    const wxSize fitted = frame->GetSize();
+    const wxSize client = frame->GetClientSize();
+    const wxSize framed = WindowFrameSize(frame);
+
+    // The user moves the window to the left edge and scrolls its settings.
+    const wxPoint moved(area.x, frame->GetPosition().y);
+    frame->Move(moved);
+    ASSERT_TRUE(WaitFor([&] { return frame->GetPosition() == moved; }));
+    int viewX = 0, viewY = 0;
+    const bool scrolls = frame->settingsArea->GetClientSize().y < frame->settingsArea->GetVirtualSize().y;
+    if (scrolls)
+    {
+        ASSERT_TRUE(WaitFor([&] {
+            frame->settingsArea->Scroll(0, 3);
+            PumpOnce();
+            frame->settingsArea->GetViewStart(&viewX, &viewY);
+            return viewY == 3;
+        }));
+    }
+
+    for (const bool decorated : {false, true})
+    {
+        SCOPED_TRACE(decorated ? "decorated again" : "undecorated");
+        setDecorated(frame->GetHandle(), decorated);
+        ASSERT_TRUE(WaitFor([&] { return (WindowFrameSize(frame).y > 0) == decorated; }));
+        Pump(300);
+        EXPECT_EQ(frame->GetPosition().x, moved.x) << "the window went back to the centre";
+        EXPECT_EQ(frame->GetClientSize(), client) << "the window was fitted again";
+        if (scrolls)
+        {
+            frame->settingsArea->GetViewStart(&viewX, &viewY);
+            EXPECT_EQ(viewY, 3) << "the settings' scroll position was reset";
+        }
+    }
+    EXPECT_EQ(WindowFrameSize(frame), framed);
+    EXPECT_EQ(frame->GetSize(), fitted);
 }
 
 TEST_F(MainFrameTest, OnAShortScreenTheSettingsScrollAboveTheButtonRow)

@@ -6,17 +6,18 @@
 #pragma once
 #include "AMGEntryDlg.h"
 #include "GtkInput.h"
+#include "GtkPlatform.h"
 #include "MainApp.h"
 #include "MainFrame.h"
 #include "TestSupport.h"
 
 #include <algorithm>
-#include <dlfcn.h>
 #include <functional>
 #include <memory>
 #include <vector>
 #include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/evtloop.h>
 #include <wx/filename.h>
 #include <wx/html/helpctrl.h>
 #include <wx/html/helpfrm.h>
@@ -27,6 +28,7 @@
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/stopwatch.h>
+#include <wx/toolbar.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
 #include <wx/weakref.h>
@@ -199,7 +201,8 @@ class DialogRecorder : public wxModalDialogHook
 {
 public:
     explicit DialogRecorder(std::function<int(wxDialog*, const ShownDialog&)> answer)
-        : answer(std::move(answer)), letRun([this](wxDialog* d) { return d == running; })
+        : answer(std::move(answer)),
+          letRun([this](wxDialog* d) { return std::find(running.begin(), running.end(), d) != running.end(); })
     {
         Register();
     }
@@ -213,28 +216,33 @@ protected:
         ShownDialog d = Describe(dialog);
         d.enteredMs = watch.Time();
         shown.push_back(d);
+        const size_t index = shown.size() - 1;
         const int result = answer(dialog, shown.back());
         if (result == wxID_NONE)
-            running = dialog;
+        {
+            running.push_back(dialog);
+            runningShown.push_back(index);
+        }
         return result;
     }
     void Exit(wxDialog* dialog) override
     {
-        if (dialog == running)
-        {
-            running = nullptr;
-            for (auto it = shown.rbegin(); it != shown.rend(); ++it)
-                if (it->leftMs < 0)
-                {
-                    it->leftMs = watch.Time();
-                    break;
-                }
-        }
+        // The innermost showing of the dialog (a file dialog is entered twice).
+        for (size_t i = running.size(); i-- > 0;)
+            if (running[i] == dialog)
+            {
+                shown[runningShown[i]].leftMs = watch.Time();
+                running.erase(running.begin() + i);
+                runningShown.erase(runningShown.begin() + i);
+                break;
+            }
     }
 
 private:
     std::function<int(wxDialog*, const ShownDialog&)> answer;
-    wxDialog* running = nullptr;
+    // The dialogs that really run, innermost last, each with its record.
+    std::vector<wxDialog*> running;
+    std::vector<size_t> runningShown;
     RealModalDialogs letRun;
     wxStopWatch watch;
 };
@@ -270,15 +278,14 @@ inline wxImage RenderWindow(wxWindow* window)
     using Release = void (*)(void*);
     using Data = unsigned char* (*)(void*);
     using Stride = int (*)(void*);
-    const auto sym = [](const char* name) { return dlsym(RTLD_DEFAULT, name); };
-    auto surfaceCreate = reinterpret_cast<SurfaceCreate>(sym("cairo_image_surface_create"));
-    auto create = reinterpret_cast<Create>(sym("cairo_create"));
-    auto draw = reinterpret_cast<Draw>(sym("gtk_widget_draw"));
-    auto destroy = reinterpret_cast<Release>(sym("cairo_destroy"));
-    auto flush = reinterpret_cast<Release>(sym("cairo_surface_flush"));
-    auto surfaceDestroy = reinterpret_cast<Release>(sym("cairo_surface_destroy"));
-    auto data = reinterpret_cast<Data>(sym("cairo_image_surface_get_data"));
-    auto stride = reinterpret_cast<Stride>(sym("cairo_image_surface_get_stride"));
+    auto surfaceCreate = GtkFunction<SurfaceCreate>("cairo_image_surface_create");
+    auto create = GtkFunction<Create>("cairo_create");
+    auto draw = GtkFunction<Draw>("gtk_widget_draw");
+    auto destroy = GtkFunction<Release>("cairo_destroy");
+    auto flush = GtkFunction<Release>("cairo_surface_flush");
+    auto surfaceDestroy = GtkFunction<Release>("cairo_surface_destroy");
+    auto data = GtkFunction<Data>("cairo_image_surface_get_data");
+    auto stride = GtkFunction<Stride>("cairo_image_surface_get_stride");
     if (!surfaceCreate || !create || !draw || !destroy || !flush || !surfaceDestroy || !data || !stride)
         return wxImage();
     const wxSize size = window->GetSize();
@@ -344,6 +351,27 @@ inline wxString OpenedPage()
     return PageOf(help->GetHelpWindow()->GetHtmlWindow()->GetOpenedPage());
 }
 
+// A dialog of the help window's own that runs (its Options box, say).
+inline wxDialog* HelpsOwnDialog()
+{
+    wxHtmlHelpFrame* help = HelpWindow();
+    for (wxWindow* window : wxTopLevelWindows)
+    {
+        wxDialog* dialog = wxDynamicCast(window, wxDialog);
+        if (help && dialog && dialog->IsModal() && wxGetTopLevelParent(dialog->GetParent()) == help)
+            return dialog;
+    }
+    return nullptr;
+}
+
+// Clicks the Options button of the help window's toolbar, as the mouse
+// does. Its box runs modally before this returns.
+inline bool ClickHelpOptions()
+{
+    wxHtmlHelpController* help = HelpViewer();
+    return help && help->GetHelpWindow() && ClickTool(help->GetHelpWindow()->GetToolBar(), wxID_HTML_OPTIONS);
+}
+
 inline void CloseHelp()
 {
     if (GetMainApp().helpController)
@@ -391,6 +419,34 @@ public:
 
 private:
     Later guard;
+};
+
+// Should `finished` not hold `ms` milliseconds from now, the test fails and
+// the modal loops that still run are ended, the innermost first, one every
+// 200 ms: a test whose dialogs no longer end their loops in order (an outer
+// dialog closed while an inner one runs) then fails instead of hanging.
+class ModalLoopGuard
+{
+public:
+    explicit ModalLoopGuard(std::function<bool()> finished, int ms = 20000) : finished(std::move(finished))
+    {
+        timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+            if (this->finished())
+                return;
+            if (!failed)
+                ADD_FAILURE() << "modal loops still ran";
+            failed = true;
+            if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+                loop->ScheduleExit(wxID_ABORT);
+            timer.StartOnce(200);
+        });
+        timer.StartOnce(ms);
+    }
+
+private:
+    std::function<bool()> finished;
+    bool failed = false;
+    wxTimer timer;
 };
 
 // Acts on a dialog that really runs: `action` runs once, `ms` milliseconds

@@ -18,63 +18,6 @@
 
 namespace
 {
-// ---- the filters of a GTK file chooser ----
-struct GtkFilterApi
-{
-    struct Info
-    {
-        int contains; // GTK_FILE_FILTER_DISPLAY_NAME = 1 << 2
-        const char* filename;
-        const char* uri;
-        const char* displayName;
-        const char* mimeType;
-    };
-    struct List
-    {
-        void* data;
-        List* next;
-    };
-    List* (*list)(void*) = nullptr;
-    int (*filter)(void*, const Info*) = nullptr;
-    const char* (*name)(void*) = nullptr;
-    void (*freeList)(List*) = nullptr;
-    GtkFilterApi()
-    {
-        list = reinterpret_cast<List* (*)(void*)>(dlsym(RTLD_DEFAULT, "gtk_file_chooser_list_filters"));
-        filter = reinterpret_cast<int (*)(void*, const Info*)>(dlsym(RTLD_DEFAULT, "gtk_file_filter_filter"));
-        name = reinterpret_cast<const char* (*)(void*)>(dlsym(RTLD_DEFAULT, "gtk_file_filter_get_name"));
-        freeList = reinterpret_cast<void (*)(List*)>(dlsym(RTLD_DEFAULT, "g_slist_free"));
-    }
-};
-
-// The filters the chooser offers, each with the file names (of `names`)
-// that it shows.
-std::vector<std::pair<wxString, std::vector<wxString>>> ShownByFilters(wxFileDialog* dlg,
-                                                                       const std::vector<const char*>& names)
-{
-    static const GtkFilterApi gtk;
-    std::vector<std::pair<wxString, std::vector<wxString>>> shown;
-    if (!gtk.list || !gtk.filter || !gtk.name || !gtk.freeList)
-    {
-        ADD_FAILURE() << "GTK's file filters cannot be reached";
-        return shown;
-    }
-    GtkFilterApi::List* filters = gtk.list(dlg->GetHandle());
-    for (GtkFilterApi::List* f = filters; f; f = f->next)
-    {
-        std::vector<wxString> matched;
-        for (const char* n : names)
-        {
-            const GtkFilterApi::Info info{1 << 2, nullptr, nullptr, n, nullptr};
-            if (gtk.filter(f->data, &info))
-                matched.push_back(n);
-        }
-        shown.emplace_back(wxString::FromUTF8(gtk.name(f->data)), matched);
-    }
-    gtk.freeList(filters);
-    return shown;
-}
-
 // Answers a file or folder chooser: OK with `path`, or Cancel when it is
 // empty.
 int Choose(wxDialog* dialog, const wxString& path)
@@ -196,7 +139,7 @@ TEST_F(SiteEntryTest, BrowseTaliskaTakesAFolderHoldingTheGridInAnyLetterCase)
             title = file->GetMessage();
             startFolder = file->GetDirectory();
             proposed = file->GetFilename();
-            filters = ShownByFilters(file, {"TALISKA.BIN", "taliska.bin", "Taliska.Bin", "README", "heights.dat"});
+            filters = ChooserTypes(file, {"TALISKA.BIN", "taliska.bin", "Taliska.Bin", "README", "heights.dat"});
             return Choose(d, c.chosen);
         });
         Press(f->taliskaBrowse);
@@ -287,7 +230,7 @@ TEST_F(SiteEntryTest, BrowseContourAndObstructionsCancelTakesTheFileOut)
                 {
                     title = file->GetMessage();
                     start = file->GetDirectory();
-                    filters = ShownByFilters(file, {"Towers.KML", "sites.maplist", "README"});
+                    filters = ChooserTypes(file, {"Towers.KML", "sites.maplist", "README"});
                 }
                 return Choose(d, chosen);
             });
@@ -1008,4 +951,109 @@ TEST_F(SiteEntryTest, F1InThePickerShowsTheHelpBesideIt)
     EXPECT_EQ(f->siteName, "Kept");
     EXPECT_TRUE(TestLog().Errors().empty()) << TestLog().Dump();
     CloseHelp();
+}
+
+// The help's own Options box holds every window of the program while it is
+// open, as any modal dialog does, also when the help was asked for from the
+// AMG dialog: a click on the dialog's Cancel does nothing, the boxes close
+// in the reverse order of their opening, each modal loop ends, and Quit then
+// closes the window.
+TEST_F(SiteEntryTest, TheHelpsOptionsBoxOverTheAMGDialogHoldsItUntilItCloses)
+{
+    MainFrame* f = NewFrame();
+    std::unique_ptr<DialogDriver> f1;
+    std::unique_ptr<WhenReady> helpShown, optionsShown, optionsClosed;
+    bool amgHeld = false, optionsHeld = false, clicked = false, amgReturned = false;
+    DialogRecorder recorder([&](wxDialog* d, const ShownDialog&) {
+        AMGEntryDlg* amg = dynamic_cast<AMGEntryDlg*>(d);
+        if (!amg)
+            return int(wxID_NONE); // the help's Options box runs for real
+        f1 = std::make_unique<DialogDriver>(d, [d] { EXPECT_TRUE(SendKey(d, GdkKey::F1)); });
+        helpShown = std::make_unique<WhenReady>([] { return !OpenedPage().empty(); }, [&, amg] {
+            // In the help the user opens its Options box, then clicks Cancel
+            // in the AMG dialog beside it, and presses Esc in the box.
+            optionsShown = std::make_unique<WhenReady>([] { return HelpsOwnDialog() != nullptr; }, [&, amg] {
+                wxDialog* options = HelpsOwnDialog();
+                clicked = PressButton(amg->cancelButton);
+                amgHeld = amg->IsModal();
+                optionsHeld = options->IsModal();
+                EXPECT_TRUE(SendKey(options, GdkKey::Escape));
+            });
+            EXPECT_TRUE(ClickHelpOptions());
+            // The box is closed: Esc in the AMG dialog closes it.
+            optionsClosed = std::make_unique<WhenReady>([] { return HelpsOwnDialog() == nullptr; }, [amg] {
+                if (amg->IsModal())
+                {
+                    EXPECT_TRUE(SendKey(amg, GdkKey::Escape));
+                }
+            });
+        });
+        return int(wxID_NONE);
+    });
+    {
+        ModalLoopGuard guard([&] { return amgReturned; });
+        Press(f->amgButton);
+        amgReturned = true;
+    }
+    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(amgHeld) << "the AMG dialog took a click while the help's Options box was open";
+    EXPECT_TRUE(optionsHeld);
+    ASSERT_EQ(recorder.shown.size(), 2u);
+    EXPECT_EQ(recorder.shown[1].title, "Help Browser Options");
+    EXPECT_GE(recorder.shown[0].leftMs, recorder.shown[1].leftMs) << "the AMG dialog ended before the box";
+    EXPECT_EQ(OpenedPage(), "amg.html") << "the help stays open";
+
+    // Quit then closes the window, and no dialog is left running.
+    EXPECT_TRUE(Click(f->quitButton));
+    Pump(30);
+    EXPECT_FALSE(frame) << "the window is closed";
+    for (wxWindow* window : wxTopLevelWindows)
+    {
+        wxDialog* dialog = wxDynamicCast(window, wxDialog);
+        EXPECT_FALSE(dialog && dialog->IsModal()) << dialog->GetTitle();
+    }
+    EXPECT_TRUE(TestLog().Errors().empty()) << TestLog().Dump();
+}
+
+// While the help's own Options box is open the main window takes no click:
+// AMG... opens nothing. Once the box is closed AMG... works as ever.
+TEST_F(SiteEntryTest, TheHelpsOptionsBoxKeepsTheMainWindowFromOpeningADialog)
+{
+    MainFrame* f = NewFrame();
+    EXPECT_TRUE(SendKey(f, GdkKey::F1));
+    ASSERT_TRUE(WaitFor([] { return !OpenedPage().empty(); }));
+    bool clicked = false, optionsHeld = false, optionsReturned = false;
+    size_t shownMeanwhile = 0;
+    DialogRecorder recorder([](wxDialog* d, const ShownDialog&) {
+        // The Options box runs for real; the AMG dialog is only noted.
+        return dynamic_cast<AMGEntryDlg*>(d) ? int(wxID_CANCEL) : int(wxID_NONE);
+    });
+    WhenReady optionsShown([] { return HelpsOwnDialog() != nullptr; }, [&] {
+        wxDialog* options = HelpsOwnDialog();
+        clicked = PressButton(f->amgButton);
+        Pump(20);
+        shownMeanwhile = recorder.shown.size();
+        optionsHeld = options->IsModal();
+        EXPECT_TRUE(SendKey(options, GdkKey::Escape));
+    });
+    {
+        ModalLoopGuard guard([&] { return optionsReturned; });
+        EXPECT_TRUE(ClickHelpOptions());
+        optionsReturned = true;
+    }
+    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(optionsHeld);
+    ASSERT_GE(recorder.shown.size(), 1u);
+    EXPECT_EQ(recorder.shown[0].title, "Help Browser Options");
+    EXPECT_EQ(shownMeanwhile, 1u) << "AMG... opened a dialog beside the help's Options box";
+
+    EXPECT_TRUE(PressButton(f->amgButton));
+    Pump(20);
+    ASSERT_EQ(recorder.shown.size(), shownMeanwhile + 1);
+    EXPECT_EQ(recorder.shown.back().title, "Enter AMG Coordinates");
+
+    EXPECT_TRUE(Click(f->quitButton));
+    Pump(30);
+    EXPECT_FALSE(frame) << "the window is closed";
+    EXPECT_TRUE(TestLog().Errors().empty()) << TestLog().Dump();
 }

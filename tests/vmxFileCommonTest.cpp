@@ -4,6 +4,7 @@
 // choosers answered with keys as a user answers them.
 #include "DialogAnswer.h"
 #include "GtkInput.h"
+#include "GtkPlatform.h"
 #include "MapList.h"
 #include "ShellTestSupport.h"
 #include "TestSupport.h"
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <dlfcn.h>
 #include <fstream>
 #include <functional>
 #include <sys/stat.h>
@@ -63,11 +63,11 @@ GtkChooserState GtkChooserNow(wxWindow* dlg)
     using GetBoolFn = int (*)(void*);
     using FreeFn = void (*)(void*);
     GtkChooserState state;
-    auto getFolder = reinterpret_cast<GetTextFn>(dlsym(RTLD_DEFAULT, "gtk_file_chooser_get_current_folder"));
-    auto getName = reinterpret_cast<GetTextFn>(dlsym(RTLD_DEFAULT, "gtk_file_chooser_get_current_name"));
-    auto getAction = reinterpret_cast<GetBoolFn>(dlsym(RTLD_DEFAULT, "gtk_file_chooser_get_action"));
-    auto getCreate = reinterpret_cast<GetBoolFn>(dlsym(RTLD_DEFAULT, "gtk_file_chooser_get_create_folders"));
-    auto gFree = reinterpret_cast<FreeFn>(dlsym(RTLD_DEFAULT, "g_free"));
+    auto getFolder = GtkFunction<GetTextFn>("gtk_file_chooser_get_current_folder");
+    auto getName = GtkFunction<GetTextFn>("gtk_file_chooser_get_current_name");
+    auto getAction = GtkFunction<GetBoolFn>("gtk_file_chooser_get_action");
+    auto getCreate = GtkFunction<GetBoolFn>("gtk_file_chooser_get_create_folders");
+    auto gFree = GtkFunction<FreeFn>("g_free");
     if (!getFolder || !getName || !getAction || !getCreate || !gFree || !dlg->GetHandle())
         return state;
     const auto take = [gFree](char* text) {
@@ -94,8 +94,8 @@ GtkChooserState ReadGtkChooser(wxWindow* dlg)
     using LogFn = void (*)(const char*, int, const char*, void*);
     using SetHandlerFn = unsigned (*)(const char*, int, LogFn, void*);
     using RemoveHandlerFn = void (*)(const char*, unsigned);
-    auto setHandler = reinterpret_cast<SetHandlerFn>(dlsym(RTLD_DEFAULT, "g_log_set_handler"));
-    auto removeHandler = reinterpret_cast<RemoveHandlerFn>(dlsym(RTLD_DEFAULT, "g_log_remove_handler"));
+    auto setHandler = GtkFunction<SetHandlerFn>("g_log_set_handler");
+    auto removeHandler = GtkFunction<RemoveHandlerFn>("g_log_remove_handler");
     const int kCritical = 1 << 3; // G_LOG_LEVEL_CRITICAL
     unsigned handler = 0;
     if (setHandler && removeHandler)
@@ -744,6 +744,50 @@ TEST_F(FileCommonTest, ChooseOutFileAddsTheFilterExtensionBeforeTheChecks)
     EXPECT_EQ(extension, "kml");
 }
 
+// A chooser lists the named types of its wildcard and no more: the closing
+// "||" of a wildcard written where it ends the list adds no type without a
+// name, to the save chooser as to the open one.
+TEST_F(FileCommonTest, ChoosersListOnlyTheNamedTypes)
+{
+    const std::vector<wxString> csv{"Comma Separated (*.csv)"};
+    const std::vector<wxString> bin{"BIN Files (*.bin)"};
+    const struct
+    {
+        wxString wildcard;
+        std::vector<wxString> types;
+    } cases[] = {
+        {"Comma Separated (*.csv)|*.csv||", csv},
+        {"BIN Files (*.bin)|*.bin||", bin},
+        {"Comma Separated (*.csv)|*.csv", csv},
+        {"CSV (*.csv)|*.csv|All files|*", {"CSV (*.csv)", "All files"}},
+        {MapListOutputFilter,
+         {"MapList Files (*.maplist)", "MapList Text Files (*.maplist.txt)", "Text Files (*.txt)",
+          "Comma Separated (*.csv)", "Keyhole Markup Format (*.kml)", "GeoJSON Format (*.json)"}},
+    };
+    for (const auto& c : cases)
+        for (const bool save : {false, true})
+        {
+            SCOPED_TRACE((c.wildcard + (save ? ", save" : ", open")).utf8_string());
+            std::vector<wxString> listed;
+            const FileDialogAnswer look([&](wxFileDialog* dlg) {
+                for (const auto& type : ChooserTypes(dlg))
+                    listed.push_back(type.first);
+                return int(wxID_CANCEL);
+            });
+            TempDir tmp;
+            wxString folder = tmp.Path(), fileName, extension;
+            if (save)
+            {
+                wxTEST_DIALOG(ChooseOutFile(nullptr, folder, c.wildcard, fileName, extension, "", true), look);
+            }
+            else
+            {
+                wxTEST_DIALOG(ChooseInFile(nullptr, folder, c.wildcard, fileName, extension, ""), look);
+            }
+            EXPECT_EQ(listed, c.types);
+        }
+}
+
 TEST(FileCommonChooser, NameForChosenTypeTable)
 {
     // The peaks map's types: maplist, maplist.txt, txt, csv, kml, json.
@@ -764,6 +808,13 @@ TEST(FileCommonChooser, NameForChosenTypeTable)
         {"site.v2", peaks, 4, "site.v2.kml"},
         {"site", peaks, 5, "site.json"},
         {"../other/site.maplist", peaks, 4, "../other/site.kml"},
+        // A closing dot is the dot of the extension; closing blanks are no
+        // part of the name.
+        {"site.", peaks, 4, "site.kml"},
+        {"site..", peaks, 4, "site..kml"},
+        {"site.kml ", peaks, 3, "site.csv"},
+        {"site.maplist \t", peaks, 4, "site.kml"},
+        {"site. ", peaks, 5, "site.json"},
         {"site.maplist", peaks, 0, "site.maplist"},
         // Every pattern of a type is one of its extensions.
         {"map.tiff", "GeoTIFF (*.tif;*.tiff)|*.tif;*.tiff|KML (*.kml)|*.kml", 1, "map.kml"},
@@ -1023,25 +1074,10 @@ UserSteps TypeName(const wxString& path)
     return {TypeOverName(path), kEnter, kEnterAgain};
 }
 
-// Picks the second type of the chooser's type list, as its combo box does:
-// GTK's own change of the chooser's filter.
+// Picks the second type of the chooser's type list, as its combo box does.
 void PickSecondType(wxDialog* dlg)
 {
-    using ListFn = void* (*)(void*);
-    using NthFn = void* (*)(void*, unsigned);
-    using SetFn = void (*)(void*, void*);
-    using FreeFn = void (*)(void*);
-    auto list = reinterpret_cast<ListFn>(dlsym(RTLD_DEFAULT, "gtk_file_chooser_list_filters"));
-    auto nth = reinterpret_cast<NthFn>(dlsym(RTLD_DEFAULT, "g_slist_nth_data"));
-    auto set = reinterpret_cast<SetFn>(dlsym(RTLD_DEFAULT, "gtk_file_chooser_set_filter"));
-    auto freeList = reinterpret_cast<FreeFn>(dlsym(RTLD_DEFAULT, "g_slist_free"));
-    ASSERT_TRUE(list && nth && set && freeList);
-    void* filters = list(dlg->GetHandle());
-    void* second = nth(filters, 1);
-    EXPECT_TRUE(second) << "a second type";
-    if (second)
-        set(dlg->GetHandle(), second);
-    freeList(filters);
+    EXPECT_TRUE(PickChooserType(dlg, 1)) << "a second type";
 }
 
 // The second type picked once the chooser has settled.
