@@ -956,14 +956,15 @@ TEST_F(SiteEntryTest, F1InThePickerShowsTheHelpBesideIt)
 // The help's own Options box holds every window of the program while it is
 // open, as any modal dialog does, also when the help was asked for from the
 // AMG dialog: a click on the dialog's Cancel does nothing, the boxes close
-// in the reverse order of their opening, each modal loop ends, and Quit then
-// closes the window.
+// in the reverse order of their opening, and each modal loop ends. Once the
+// box is closed the help is beside the dialog again (its close box closes
+// it while the dialog is open), and Quit then closes the window.
 TEST_F(SiteEntryTest, TheHelpsOptionsBoxOverTheAMGDialogHoldsItUntilItCloses)
 {
     MainFrame* f = NewFrame();
     std::unique_ptr<DialogDriver> f1;
-    std::unique_ptr<WhenReady> helpShown, optionsShown, optionsClosed;
-    bool amgHeld = false, optionsHeld = false, clicked = false, amgReturned = false;
+    std::unique_ptr<WhenReady> helpShown, optionsShown, optionsClosed, helpClosed;
+    bool amgHeld = false, optionsHeld = false, clicked = false, amgReturned = false, helpBeside = false;
     DialogRecorder recorder([&](wxDialog* d, const ShownDialog&) {
         AMGEntryDlg* amg = dynamic_cast<AMGEntryDlg*>(d);
         if (!amg)
@@ -980,12 +981,17 @@ TEST_F(SiteEntryTest, TheHelpsOptionsBoxOverTheAMGDialogHoldsItUntilItCloses)
                 EXPECT_TRUE(SendKey(options, GdkKey::Escape));
             });
             EXPECT_TRUE(ClickHelpOptions());
-            // The box is closed: Esc in the AMG dialog closes it.
-            optionsClosed = std::make_unique<WhenReady>([] { return HelpsOwnDialog() == nullptr; }, [amg] {
-                if (amg->IsModal())
-                {
-                    EXPECT_TRUE(SendKey(amg, GdkKey::Escape));
-                }
+            // The box is closed: the help's close box closes the help, and
+            // Esc then the AMG dialog.
+            optionsClosed = std::make_unique<WhenReady>([] { return HelpsOwnDialog() == nullptr; }, [&, amg] {
+                EXPECT_TRUE(PressCloseBox(HelpWindow()));
+                helpClosed = std::make_unique<WhenReady>([] { return OpenedPage().empty(); }, [&, amg] {
+                    helpBeside = amg->IsModal();
+                    if (amg->IsModal())
+                    {
+                        EXPECT_TRUE(SendKey(amg, GdkKey::Escape));
+                    }
+                });
             });
         });
         return int(wxID_NONE);
@@ -1001,7 +1007,7 @@ TEST_F(SiteEntryTest, TheHelpsOptionsBoxOverTheAMGDialogHoldsItUntilItCloses)
     ASSERT_EQ(recorder.shown.size(), 2u);
     EXPECT_EQ(recorder.shown[1].title, "Help Browser Options");
     EXPECT_GE(recorder.shown[0].leftMs, recorder.shown[1].leftMs) << "the AMG dialog ended before the box";
-    EXPECT_EQ(OpenedPage(), "amg.html") << "the help stays open";
+    EXPECT_TRUE(helpBeside) << "the help's close box closed it beside the AMG dialog";
 
     // Quit then closes the window, and no dialog is left running.
     EXPECT_TRUE(Click(f->quitButton));
