@@ -2,9 +2,9 @@
 
 #include "AboutDialog.h"
 #include "DialogHelpers.h"
+#include "GtkPlatform.h"
 #include "ListMessageDialog.h"
 #include "MainFrame.h"
-#include "GtkPlatform.h"
 #include "Platform.h"
 
 #include <wx/clipbrd.h>

@@ -202,7 +202,9 @@ class DialogRecorder : public wxModalDialogHook
 public:
     explicit DialogRecorder(std::function<int(wxDialog*, const ShownDialog&)> answer)
         : answer(std::move(answer)),
-          letRun([this](wxDialog* d) { return std::find(running.begin(), running.end(), d) != running.end(); })
+          letRun([this](wxDialog* d) {
+              return std::any_of(running.begin(), running.end(), [d](const Running& r) { return r.dialog == d; });
+          })
     {
         Register();
     }
@@ -216,24 +218,19 @@ protected:
         ShownDialog d = Describe(dialog);
         d.enteredMs = watch.Time();
         shown.push_back(d);
-        const size_t index = shown.size() - 1;
         const int result = answer(dialog, shown.back());
         if (result == wxID_NONE)
-        {
-            running.push_back(dialog);
-            runningShown.push_back(index);
-        }
+            running.push_back({dialog, shown.size() - 1});
         return result;
     }
     void Exit(wxDialog* dialog) override
     {
         // The innermost showing of the dialog (a file dialog is entered twice).
         for (size_t i = running.size(); i-- > 0;)
-            if (running[i] == dialog)
+            if (running[i].dialog == dialog)
             {
-                shown[runningShown[i]].leftMs = watch.Time();
+                shown[running[i].record].leftMs = watch.Time();
                 running.erase(running.begin() + i);
-                runningShown.erase(runningShown.begin() + i);
                 break;
             }
     }
@@ -241,8 +238,12 @@ protected:
 private:
     std::function<int(wxDialog*, const ShownDialog&)> answer;
     // The dialogs that really run, innermost last, each with its record.
-    std::vector<wxDialog*> running;
-    std::vector<size_t> runningShown;
+    struct Running
+    {
+        wxDialog* dialog;
+        size_t record; // in `shown`
+    };
+    std::vector<Running> running;
     RealModalDialogs letRun;
     wxStopWatch watch;
 };
