@@ -93,6 +93,15 @@ bool JoinDefaultWindowGroup(wxTopLevelWindow* window)
 }
 
 // ---------------------------------------------------------------------------
+// The keyboard
+
+bool KeyboardLost(const wxTopLevelWindow* window)
+{
+    const auto focus = GtkFunction<void* (*)(void*)>("gtk_window_get_focus");
+    return window && window->GetHandle() && focus && !focus(window->GetHandle());
+}
+
+// ---------------------------------------------------------------------------
 // Save dialogs
 
 bool CallOnFileTypeChosen(wxFileDialog* fileDialog, std::function<void()> chosen)

@@ -1,5 +1,6 @@
-// What the program needs of GTK beyond wxWidgets: window groups, the type
-// list and name field of a save dialog, and the window manager's frame.
+// What the program needs of GTK beyond wxWidgets: window groups, a window's
+// keyboard, the type list and name field of a save dialog, and the window
+// manager's frame.
 //
 // GTK is reached at run time, as the program links it only through
 // wxWidgets: its functions are looked up by name among the libraries that
@@ -44,6 +45,15 @@ bool GiveOwnWindowGroup(wxTopLevelWindow* window);
 // windows: a modal dialog there then holds it too, and a modal dialog over
 // it holds them.
 bool JoinDefaultWindowGroup(wxTopLevelWindow* window);
+
+// ---- the keyboard ----
+
+// None of the window's controls holds its keyboard. GTK keeps one control
+// of each window as the one that takes the keys, also while another window
+// is active; when that control is disabled, as an app-modal box disables
+// the program's windows while it runs, it keeps none. False where GTK
+// cannot tell.
+bool KeyboardLost(const wxTopLevelWindow* window);
 
 // ---- save dialogs ----
 

@@ -119,6 +119,8 @@ MainFrame::MainFrame()
 
     CreateControls();
     Bind(wxEVT_SIZE, &MainFrame::OnFrameSize, this);
+    Bind(wxEVT_CHILD_FOCUS, &MainFrame::OnChildFocus, this);
+    Bind(wxEVT_ACTIVATE, &MainFrame::OnActivate, this);
     SetIcon(LoadResourceIcon("programicon"));
     SetTitle(app.appName);
     progressTimer.SetOwner(this, ID_PROGRESS_TIMER);
@@ -1129,9 +1131,6 @@ void MainFrame::OnOK(wxCommandEvent&)
     }
     if (!ReadNumberFields("MainFrame::OnOK", true))
         return;
-    // Where the keyboard goes back to once the run is over.
-    wxWindow* const focus = FindFocus();
-    focusBeforeRun = focus && wxGetTopLevelParent(focus) == this ? focus : nullptr;
 
     // The proposed name: site, source, contour file, obstructions file.
     wxString name = vmFileCommon::MakeSafeFileName((siteName.empty() ? wxString("Test Site") : siteName) +
@@ -1362,15 +1361,34 @@ void MainFrame::CloseProgressDialog()
     // Taken off the screen at once, which enables the window's controls again.
     progressDialog->Destroy();
     progressDialog = nullptr;
-    // GTK takes the keyboard from a control that is disabled, and gives it
-    // back to none: the control that had it before Execute (or Execute)
-    // takes it again, so that Esc and F1 work as soon as the closing message
-    // is gone.
-    wxWindow* focus = focusBeforeRun.get();
+    // None of them has the keyboard now: Esc and F1 work as soon as the
+    // closing message is gone.
+    GiveKeyboardBack();
+}
+
+void MainFrame::GiveKeyboardBack()
+{
+    wxWindow* focus = lastFocus.get();
     if (!focus || !focus->IsEnabled() || !focus->IsShownOnScreen())
         focus = executeButton;
     focus->SetFocus();
-    focusBeforeRun = nullptr;
+}
+
+void MainFrame::OnChildFocus(wxChildFocusEvent& event)
+{
+    // The control itself, however deep in the window.
+    wxWindow* const focus = FindFocus();
+    if (focus && wxGetTopLevelParent(focus) == this)
+        lastFocus = focus;
+    event.Skip();
+}
+
+void MainFrame::OnActivate(wxActivateEvent& event)
+{
+    // A control that kept the keyboard takes the keys again by itself.
+    if (event.GetActive() && IsEnabled() && KeyboardLost(this))
+        GiveKeyboardBack();
+    event.Skip();
 }
 
 void MainFrame::OnWorkerEvent(wxThreadEvent& event)

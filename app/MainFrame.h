@@ -231,8 +231,6 @@ public:
     // the run reported no failure (guarded by messageLock, like the message).
     bool workerWarningsOnly = false;
     wxGenericProgressDialog* progressDialog = nullptr;
-    // The control of this window that had the keyboard at Execute.
-    wxWeakRef<wxWindow> focusBeforeRun;
     bool cancelRequested = false;
     wxCriticalSection cancelLock;
     int progressPercent = 0;
@@ -274,6 +272,20 @@ private:
     // A notification has been shown (the framework refuses to withdraw one
     // that never was).
     bool notificationShown = false;
+
+    // ---- the keyboard ----
+    // While an app-modal box runs (the run's progress, the help's search)
+    // the window is disabled, and GTK takes the keyboard from the control
+    // that has it and gives it back to none: Esc and F1 would then do
+    // nothing until a control is clicked. The window gives it back itself,
+    // to the control that last had it, or to Execute where that one cannot
+    // take it: when the run's progress dialog goes, and whenever the window
+    // is active again with none of its controls holding the keyboard.
+    void GiveKeyboardBack();
+    void OnChildFocus(wxChildFocusEvent& event);
+    void OnActivate(wxActivateEvent& event);
+    // The control of this window that last had the keyboard.
+    wxWeakRef<wxWindow> lastFocus;
 
     // The window was last fitted to its screen with the window manager's
     // frame around it known.

@@ -48,6 +48,14 @@ struct GdkButtonFields
     double xRoot, yRoot;
 };
 
+struct GdkFocusFields
+{
+    int type;
+    void* window;
+    int8_t sendEvent;
+    int16_t in;
+};
+
 struct GdkKeymapEntry
 {
     unsigned keycode;
@@ -62,7 +70,7 @@ struct GList
     GList* prev;
 };
 
-const int kKeyPress = 8, kKeyRelease = 9;
+const int kKeyPress = 8, kKeyRelease = 9, kFocusChange = 12;
 const int kButtonPress = 4, kDoubleButtonPress = 5, kButtonRelease = 7;
 const unsigned kButton1Mask = 1 << 8;
 
@@ -366,6 +374,17 @@ bool PressCloseBox(wxTopLevelWindow* window)
     if (!GtkInputAvailable() || !window->GetHandle())
         return false;
     Gtk().windowClose(window->GetHandle());
+    return true;
+}
+
+bool Activate(wxTopLevelWindow* window)
+{
+    void* gdkWindow = GtkInputAvailable() ? TopGdkWindow(window) : nullptr;
+    if (!gdkWindow)
+        return false;
+    GdkFocusFields* focus = static_cast<GdkFocusFields*>(Gtk().eventNew(kFocusChange));
+    focus->in = 1;
+    Deliver(focus, gdkWindow, Gtk().seatKeyboard(Seat()));
     return true;
 }
 

@@ -86,6 +86,11 @@ bool ClickMenuTitle(wxFrame* frame);
 // What the window's close box does: GTK's close request.
 bool PressCloseBox(wxTopLevelWindow* window);
 
+// The window is given the keyboard, as GDK reports it when the window
+// manager (or the X server) makes a window the active one: a click on its
+// title bar, or another window of the program closed.
+bool Activate(wxTopLevelWindow* window);
+
 // The types that a file chooser lists, by their names, in order, each with
 // those of `names` (file names) that it shows.
 std::vector<std::pair<wxString, std::vector<wxString>>> ChooserTypes(wxWindow* chooser,

@@ -21,6 +21,8 @@
 #include <wx/html/helpfrm.h>
 #include <wx/html/helpwnd.h>
 #include <wx/html/htmlwin.h>
+#include <wx/listbox.h>
+#include <wx/notebook.h>
 #include <wx/statbox.h>
 #include <wx/stockitem.h>
 #include <wx/stdpaths.h>
@@ -55,6 +57,18 @@ void WriteSmallBook(const TempDir& dir)
                           "</ul></body></html>\n");
     dir.Write("start.html", "<html><head><title>Start</title></head><body>Start</body></html>\n");
     dir.Write("index.html", "<html><head><title>Index</title></head><body>Index</body></html>\n");
+}
+
+// Makes the window the active one, as the user does. Under a window
+// manager its title bar is clicked: the window manager is asked to activate
+// it, after whatever focus changes it still has to make, and the wait lasts
+// until it has. Without one, the X server gives the window the keyboard.
+bool MakeActive(wxTopLevelWindow* window)
+{
+    if (!std::getenv("OSTRABEL_TEST_WINDOW_MANAGER"))
+        return Activate(window);
+    window->Raise();
+    return WaitFor([window] { return window->IsActive(); });
 }
 
 } // namespace
@@ -404,6 +418,67 @@ TEST_F(MainFrameTest, EscClosesF1AsksForContextHelpCtrlF1ForViewHelp)
     wxTheApp->ProcessPendingEvents();
     EXPECT_TRUE(Destroyed(frame));
     EXPECT_TRUE(wxFileName::FileExists(PreferencesFolder() + "/Ostrabel.ini"));
+    EXPECT_TRUE(TestLog().Errors().empty()) << TestLog().Dump();
+}
+
+// The help's search shows an app-modal "Searching..." box, which disables
+// the main window while it runs, and GTK then takes the keyboard from the
+// window's controls. Whenever the window is active again (the help closed
+// with its close box, or left open and the window clicked), the control
+// that last had the keyboard has it again, and Esc and F1 work at once.
+TEST_F(MainFrameTest, AfterASearchInTheHelpEscAndF1WorkOnceTheWindowIsActiveAgain)
+{
+    for (const bool closeHelp : {true, false})
+    {
+        SCOPED_TRACE(closeHelp ? "the help closed with its close box" : "the help left open");
+        MainFrame* frame = NewFrame();
+        frame->Show();
+        ASSERT_TRUE(MakeActive(frame));
+        frame->siteNameText->SetFocus();
+        ASSERT_TRUE(WaitFor([&] { return FocusIsTextEntry(frame); }));
+        EXPECT_TRUE(SendKey(frame, GdkKey::F1));
+        wxTheApp->ProcessPendingEvents();
+        ASSERT_EQ(OpenedPage(), "contents.html");
+
+        // "horizon" and Return in the Search tab, once the help is on screen
+        // (a window manager maps it later, and its first control then takes
+        // the keyboard).
+        ASSERT_TRUE(WaitFor([] { return KeysReachAControl(HelpWindow()); }));
+        wxHtmlHelpWindow* help = HelpViewer()->GetHelpWindow();
+        wxWindow* searchText = help->FindWindow(wxID_HTML_SEARCHTEXT);
+        wxNotebook* tabs = dynamic_cast<wxNotebook*>(help->FindWindow(wxID_HTML_NOTEBOOK));
+        wxListBox* results = dynamic_cast<wxListBox*>(help->FindWindow(wxID_HTML_SEARCHLIST));
+        ASSERT_TRUE(searchText && tabs && results);
+        tabs->SetSelection(tabs->FindPage(searchText->GetParent()));
+        searchText->SetFocus();
+        ASSERT_TRUE(TypeText(searchText, "horizon"));
+        ASSERT_TRUE(SendKey(searchText, GdkKey::Return));
+        EXPECT_GT(results->GetCount(), 0u) << "the search found pages";
+
+        if (closeHelp)
+        {
+            ASSERT_TRUE(PressCloseBox(HelpWindow()));
+            Pump(30);
+            ASSERT_EQ(HelpWindow(), nullptr);
+        }
+        else
+        {
+            // Another page, so that F1 is seen to show the contents.
+            ASSERT_TRUE(help->Display("amg.html"));
+            ASSERT_EQ(OpenedPage(), "amg.html");
+        }
+
+        ASSERT_TRUE(MakeActive(frame));
+        EXPECT_TRUE(WaitFor([&] { return KeysReachAControl(frame); }));
+        EXPECT_TRUE(FocusIsTextEntry(frame)) << "the site name has the keyboard again";
+        EXPECT_TRUE(SendKey(frame, GdkKey::F1));
+        wxTheApp->ProcessPendingEvents();
+        EXPECT_EQ(OpenedPage(), "contents.html");
+        EXPECT_TRUE(SendKey(frame, GdkKey::Escape));
+        wxTheApp->ProcessPendingEvents();
+        EXPECT_TRUE(Destroyed(frame)) << "Esc closes the window";
+        CloseHelp();
+    }
     EXPECT_TRUE(TestLog().Errors().empty()) << TestLog().Dump();
 }
 
