@@ -116,6 +116,11 @@ HelpBookController::HelpBookController() : wxHtmlHelpController(wxHF_DEFAULT_STY
 HelpBookController::~HelpBookController()
 {
     wxModalDialogHook::Unregister();
+    // The viewer goes before its controller, also when it is only waiting to
+    // be deleted (Quit leaves it to the next idle time, or to the
+    // application's exit): its help window reads the controller's book as
+    // long as it lives, and tells the controller when it is gone.
+    delete viewer.get();
 }
 
 bool HelpBookController::Initialize(const wxString& file)
@@ -127,6 +132,7 @@ bool HelpBookController::Initialize(const wxString& file)
 wxHtmlHelpFrame* HelpBookController::CreateHelpFrame(wxHtmlHelpData* data)
 {
     wxHtmlHelpFrame* frame = wxHtmlHelpController::CreateHelpFrame(data);
+    viewer = frame;
     // Out of the reach of the modal dialogs of the program's windows.
     ownGroup = GiveOwnWindowGroup(frame);
     ownDialogs = 0;

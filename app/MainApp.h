@@ -6,8 +6,10 @@
 #include <wx/cursor.h>
 #include <wx/generic/logg.h>
 #include <wx/html/helpctrl.h>
+#include <wx/html/helpfrm.h>
 #include <wx/modalhook.h>
 #include <wx/string.h>
+#include <wx/weakref.h>
 
 class MainFrame;
 
@@ -100,6 +102,9 @@ private:
     int Enter(wxDialog* dialog) override;
     void Exit(wxDialog* dialog) override;
 
+    // The viewer's window, from when it is made until it is deleted (the
+    // framework's record of it ends when Quit only schedules its deletion).
+    wxWeakRef<wxHtmlHelpFrame> viewer;
     // The viewer on screen has a window group of its own.
     bool ownGroup = false;
     // The viewer's own dialogs entered and not yet left.
