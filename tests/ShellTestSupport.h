@@ -352,16 +352,25 @@ inline wxString OpenedPage()
     return PageOf(help->GetHelpWindow()->GetHtmlWindow()->GetOpenedPage());
 }
 
+// The modal dialogs that run, in the order of the top-level windows.
+inline std::vector<wxDialog*> ModalDialogs()
+{
+    std::vector<wxDialog*> dialogs;
+    // Asked with dynamic_cast: wxDynamicCast casts a window that is no
+    // dialog (the main window) to one before it asks.
+    for (wxWindow* window : wxTopLevelWindows)
+        if (wxDialog* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal())
+            dialogs.push_back(dialog);
+    return dialogs;
+}
+
 // A dialog of the help window's own that runs (its Options box, say).
 inline wxDialog* HelpsOwnDialog()
 {
     wxHtmlHelpFrame* help = HelpWindow();
-    for (wxWindow* window : wxTopLevelWindows)
-    {
-        wxDialog* dialog = wxDynamicCast(window, wxDialog);
-        if (help && dialog && dialog->IsModal() && wxGetTopLevelParent(dialog->GetParent()) == help)
+    for (wxDialog* dialog : ModalDialogs())
+        if (help && wxGetTopLevelParent(dialog->GetParent()) == help)
             return dialog;
-    }
     return nullptr;
 }
 

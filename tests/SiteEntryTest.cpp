@@ -1013,11 +1013,8 @@ TEST_F(SiteEntryTest, TheHelpsOptionsBoxOverTheAMGDialogHoldsItUntilItCloses)
     EXPECT_TRUE(Click(f->quitButton));
     Pump(30);
     EXPECT_FALSE(frame) << "the window is closed";
-    for (wxWindow* window : wxTopLevelWindows)
-    {
-        wxDialog* dialog = wxDynamicCast(window, wxDialog);
-        EXPECT_FALSE(dialog && dialog->IsModal()) << dialog->GetTitle();
-    }
+    for (wxDialog* dialog : ModalDialogs())
+        ADD_FAILURE() << "still running: " << dialog->GetTitle();
     EXPECT_TRUE(TestLog().Errors().empty()) << TestLog().Dump();
 }
 
