@@ -416,9 +416,11 @@ inline void WritePreferences(const std::string& text)
 class ModalGuard
 {
 public:
+    // The dialog is watched through a weak reference: on a slow run (under
+    // valgrind, say) the guard can outlast a dialog that ended in time.
     explicit ModalGuard(wxDialog* dialog, int ms = 20000)
-        : guard(ms, [dialog] {
-              if (dialog->IsModal())
+        : guard(ms, [dialog = wxWeakRef<wxDialog>(dialog)] {
+              if (dialog && dialog->IsModal())
               {
                   ADD_FAILURE() << "the dialog was still open: " << dialog->GetTitle().utf8_str();
                   dialog->EndModal(wxID_ABORT);
