@@ -517,8 +517,9 @@ void* DefaultButton(wxWindow* window)
 
 bool KeysReachAControl(wxWindow* window)
 {
-    void* top = MappedTop(window);
-    return top && GtkState().windowFocus(top);
+    // As the program itself asks.
+    const auto* top = dynamic_cast<const wxTopLevelWindow*>(window ? wxGetTopLevelParent(window) : nullptr);
+    return MappedTop(window) && top && !KeyboardLost(top);
 }
 
 bool FocusIsTextEntry(wxWindow* window)
