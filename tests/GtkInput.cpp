@@ -517,9 +517,10 @@ void* DefaultButton(wxWindow* window)
 
 bool KeysReachAControl(wxWindow* window)
 {
-    // As the program itself asks.
-    const auto* top = dynamic_cast<const wxTopLevelWindow*>(window ? wxGetTopLevelParent(window) : nullptr);
-    return MappedTop(window) && top && !KeyboardLost(top);
+    // GTK's own record of the window's focused control, read here and not
+    // through the program's helpers, which these tests check.
+    void* top = MappedTop(window);
+    return top && GtkState().windowFocus(top);
 }
 
 bool FocusIsTextEntry(wxWindow* window)
