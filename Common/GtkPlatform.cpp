@@ -101,6 +101,17 @@ bool KeyboardLost(const wxTopLevelWindow* window)
     return window && window->GetHandle() && focus && !focus(window->GetHandle());
 }
 
+bool GiveKeyboardKeepingSelection(wxWindow* control)
+{
+    const auto entryType = GtkFunction<unsigned long (*)()>("gtk_entry_get_type");
+    const auto isA = GtkFunction<int (*)(void*, unsigned long)>("g_type_check_instance_is_a");
+    const auto grab = GtkFunction<void (*)(void*)>("gtk_entry_grab_focus_without_selecting");
+    if (!control || !control->GetHandle() || !entryType || !isA || !grab || !isA(control->GetHandle(), entryType()))
+        return false;
+    grab(control->GetHandle());
+    return true;
+}
+
 // ---------------------------------------------------------------------------
 // Save dialogs
 

@@ -13,6 +13,7 @@
 
 class wxFileDialog;
 class wxTopLevelWindow;
+class wxWindow;
 
 // ---- the look-up ----
 
@@ -54,6 +55,12 @@ bool JoinDefaultWindowGroup(wxTopLevelWindow* window);
 // the program's windows while it runs, it keeps none. False where GTK
 // cannot tell.
 bool KeyboardLost(const wxTopLevelWindow* window);
+
+// Gives a text entry the keyboard as a click into it does, leaving its
+// cursor and selection as they are (given by code, GTK selects an entry's
+// whole text). False, doing nothing, for a control that is no text entry
+// and where GTK cannot do it.
+bool GiveKeyboardKeepingSelection(wxWindow* control);
 
 // ---- save dialogs ----
 

@@ -1371,7 +1371,37 @@ void MainFrame::GiveKeyboardBack()
     wxWindow* focus = lastFocus.get();
     if (!focus || !focus->IsEnabled() || !focus->IsShownOnScreen())
         focus = executeButton;
-    focus->SetFocus();
+    if (!GiveKeyboardKeepingSelection(focus))
+        focus->SetFocus();
+    wxTextEntry* const entry = dynamic_cast<wxTextEntry*>(focus);
+    if (!entry || focus != keyboardPlace.field.get())
+        return;
+    // Its text is as it was kept: the window has been disabled since.
+    // wxGTK puts the cursor at the first position given to SetSelection.
+    const long last = entry->GetLastPosition();
+    const long cursor = std::min(keyboardPlace.cursor, last);
+    const long bound = std::min(keyboardPlace.bound, last);
+    long from = 0, to = 0;
+    entry->GetSelection(&from, &to);
+    if (entry->GetInsertionPoint() != cursor || std::min(cursor, bound) != from || std::max(cursor, bound) != to)
+        entry->SetSelection(cursor, bound);
+}
+
+bool MainFrame::Enable(bool enable)
+{
+    if (!enable && IsThisEnabled())
+    {
+        keyboardPlace = KeyboardPlace();
+        if (wxTextEntry* const entry = dynamic_cast<wxTextEntry*>(lastFocus.get()))
+        {
+            long from = 0, to = 0;
+            entry->GetSelection(&from, &to);
+            keyboardPlace.field = lastFocus.get();
+            keyboardPlace.cursor = entry->GetInsertionPoint();
+            keyboardPlace.bound = keyboardPlace.cursor == from ? to : from;
+        }
+    }
+    return wxFrame::Enable(enable);
 }
 
 void MainFrame::OnChildFocus(wxChildFocusEvent& event)

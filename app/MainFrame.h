@@ -54,6 +54,10 @@ class MainFrame : public wxFrame
 public:
     MainFrame();
     ~MainFrame() override;
+    // Before the window is disabled (as an app-modal box disables it),
+    // keeps where the keyboard is in the text field that has it, for
+    // GiveKeyboardBack.
+    bool Enable(bool enable = true) override;
 
     void CreateControls();
     // Sizes and places the window, title bar and borders included, for
@@ -281,11 +285,27 @@ private:
     // to the control that last had it, or to Execute where that one cannot
     // take it: when the run's progress dialog goes, and whenever the window
     // is active again with none of its controls holding the keyboard.
+    //
+    // A text field gets it back with the cursor and the selection it had
+    // when the window was disabled (GTK clears a field's selection when it
+    // disables it), so that typing goes on as if the keyboard had never
+    // left it.
     void GiveKeyboardBack();
     void OnChildFocus(wxChildFocusEvent& event);
     void OnActivate(wxActivateEvent& event);
     // The control of this window that last had the keyboard.
     wxWeakRef<wxWindow> lastFocus;
+
+    // Where the keyboard was in a text field when the window was last
+    // disabled: the cursor and the other end of the selection (the cursor
+    // itself when nothing is selected).
+    struct KeyboardPlace
+    {
+        wxWeakRef<wxWindow> field;
+        long cursor = 0;
+        long bound = 0;
+    };
+    KeyboardPlace keyboardPlace;
 
     // The window was last fitted to its screen with the window manager's
     // frame around it known.

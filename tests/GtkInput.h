@@ -35,6 +35,10 @@ namespace GdkKey
 const unsigned Escape = 0xff1b;
 const unsigned Return = 0xff0d;
 const unsigned F1 = 0xffbe;
+const unsigned Home = 0xff50;
+const unsigned Left = 0xff51;
+const unsigned Right = 0xff53;
+const unsigned End = 0xff57;
 const unsigned Space = 0x20;
 const unsigned Shift = 1 << 0;
 const unsigned Control = 1 << 2;

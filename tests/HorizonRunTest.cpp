@@ -146,6 +146,34 @@ protected:
         return true;
     }
 
+    // Execute as the user presses it: the CSV chooser answered with `csv`,
+    // then, once the job has ended, the closing message shown and closed
+    // with Return. `whileRunning` runs while the progress dialog is open.
+    void RunClosingTheMessageWithReturn(MainFrame* frame, const wxString& csv,
+                                        const std::function<void()>& whileRunning = {})
+    {
+        std::vector<std::unique_ptr<DialogDriver>> drivers;
+        ActiveLog gui(new MyLogGui);
+        DialogRecorder recorder([&](wxDialog* d, const ShownDialog&) {
+            if (wxFileDialog* file = dynamic_cast<wxFileDialog*>(d))
+            {
+                file->SetPath(csv);
+                return int(wxID_OK);
+            }
+            drivers.push_back(std::make_unique<DialogDriver>(d, [d] { EXPECT_TRUE(SendKey(d, GdkKey::Return)); }));
+            return int(wxID_NONE);
+        });
+        ASSERT_TRUE(Click(frame->executeButton));
+        ASSERT_NE(frame->progressDialog, nullptr);
+        if (whileRunning)
+        {
+            ASSERT_NO_FATAL_FAILURE(whileRunning());
+        }
+        ASSERT_TRUE(WaitForRun(frame));
+        ASSERT_TRUE(WaitFor([&] { return recorder.shown.size() >= 2 && recorder.shown.back().leftMs >= 0; }))
+            << "the closing message was shown and closed";
+    }
+
     wxGUIEventLoop loop;
     std::unique_ptr<wxEventLoopActivator> activate;
     std::vector<wxWeakRef<MainFrame>> frames;
@@ -899,6 +927,44 @@ TEST_F(HorizonRunTest, ClosingTheWindowDuringARunStopsTheJobFirst)
     EXPECT_FALSE(wxFileName::FileExists(csvPath));
 }
 
+// The keyboard comes back from the run to the field that had it, with the
+// cursor where it was when the progress dialog disabled the window (given
+// by code, GTK would select the field's whole text): typing goes on from
+// there. (A selection made before Execute does not last that long: the CSV
+// chooser's name field takes the display's selection, and GTK clears the
+// field's, as it does for any other window's.)
+TEST_F(HorizonRunTest, AfterTheClosingMessageTypingGoesOnWhereItWas)
+{
+    const struct
+    {
+        const char* what;
+        bool left; // Left after End
+        const char* shown;
+    } cases[] = {
+        {"cursor at the end", false, "HillZ"},
+        {"cursor before the last letter", true, "HilZl"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        MainFrame* frame = NewFrame();
+        ASSERT_TRUE(Activate(frame));
+        frame->siteNameText->SetFocus();
+        ASSERT_TRUE(WaitFor([&] { return FocusIsTextEntry(frame); }));
+        ASSERT_TRUE(SendKey(frame, GdkKey::End));
+        if (c.left)
+        {
+            ASSERT_TRUE(SendKey(frame, GdkKey::Left));
+        }
+        ASSERT_NO_FATAL_FAILURE(RunClosingTheMessageWithReturn(frame, out.File("typing.csv")));
+        ASSERT_TRUE(KeysReachAControl(frame));
+        ASSERT_TRUE(TypeText(frame, "Z"));
+        EXPECT_EQ(frame->siteNameText->GetValue().utf8_string(), c.shown);
+        frame->Destroy();
+        Pump(30);
+    }
+}
+
 // However a run ends, the keyboard is back in the window once the closing
 // message is gone (the progress dialog disabled the window's controls, and
 // GTK took the keyboard from them): F1 and Esc, pressed as the user presses
@@ -923,35 +989,17 @@ TEST_F(HorizonRunTest, AfterTheClosingMessageF1AndEscWorkAtOnce)
             frame->scanEndText->ChangeValue("300");
         if (c.missingObstructions)
             SetPathField(frame, frame->obstructionsText, out.File("gone.kml"));
-        std::vector<std::unique_ptr<DialogDriver>> drivers;
-        {
-            ActiveLog gui(new MyLogGui);
-            DialogRecorder recorder([&](wxDialog* d, const ShownDialog&) {
-                if (wxFileDialog* file = dynamic_cast<wxFileDialog*>(d))
-                {
-                    file->SetPath(out.File("keys.csv"));
-                    return int(wxID_OK);
-                }
-                // The closing message, closed with Return.
-                drivers.push_back(std::make_unique<DialogDriver>(d, [d] { EXPECT_TRUE(SendKey(d, GdkKey::Return)); }));
-                return int(wxID_NONE);
-            });
-            ASSERT_TRUE(Click(frame->executeButton));
-            ASSERT_NE(frame->progressDialog, nullptr);
-            if (c.cancelled)
-            {
-                ASSERT_TRUE(AtProgress(frame, "Calculating Horizon from DEM...", 2, 80, [&] {
-                    Click(frame->progressDialog->FindWindow(wxID_CANCEL));
-                    WaitFor([&] {
-                        wxCriticalSectionLocker cancelHeld(frame->cancelLock);
-                        return frame->cancelRequested;
-                    });
-                }));
-            }
-            ASSERT_TRUE(WaitForRun(frame));
-            ASSERT_TRUE(WaitFor([&] { return recorder.shown.size() >= 2 && recorder.shown.back().leftMs >= 0; }))
-                << "the closing message was shown and closed";
-        }
+        const auto cancel = [&] {
+            ASSERT_TRUE(AtProgress(frame, "Calculating Horizon from DEM...", 2, 80, [&] {
+                Click(frame->progressDialog->FindWindow(wxID_CANCEL));
+                WaitFor([&] {
+                    wxCriticalSectionLocker cancelHeld(frame->cancelLock);
+                    return frame->cancelRequested;
+                });
+            }));
+        };
+        ASSERT_NO_FATAL_FAILURE(RunClosingTheMessageWithReturn(frame, out.File("keys.csv"),
+                                                               c.cancelled ? std::function<void()>(cancel) : nullptr));
         EXPECT_TRUE(KeysReachAControl(frame));
         EXPECT_TRUE(SendKey(frame, GdkKey::F1));
         wxTheApp->ProcessPendingEvents();

@@ -12,9 +12,11 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <thread>
 #include <wx/display.h>
 #include <wx/evtloop.h>
@@ -69,6 +71,37 @@ bool MakeActive(wxTopLevelWindow* window)
         return Activate(window);
     window->Raise();
     return WaitFor([window] { return window->IsActive(); });
+}
+
+// F1 from the window's focused control, then "horizon" and Return in the
+// help's Search tab: the real "Searching..." box runs. The help is then
+// closed with its close box, or left open.
+void SearchInTheHelp(MainFrame* frame, bool closeHelp)
+{
+    ASSERT_TRUE(SendKey(frame, GdkKey::F1));
+    wxTheApp->ProcessPendingEvents();
+    ASSERT_EQ(OpenedPage(), "contents.html");
+
+    // Once the help is on screen: a window manager maps it later, and its
+    // first control then takes the keyboard.
+    ASSERT_TRUE(WaitFor([] { return KeysReachAControl(HelpWindow()); }));
+    wxHtmlHelpWindow* help = HelpViewer()->GetHelpWindow();
+    wxWindow* searchText = help->FindWindow(wxID_HTML_SEARCHTEXT);
+    wxNotebook* tabs = dynamic_cast<wxNotebook*>(help->FindWindow(wxID_HTML_NOTEBOOK));
+    wxListBox* results = dynamic_cast<wxListBox*>(help->FindWindow(wxID_HTML_SEARCHLIST));
+    ASSERT_TRUE(searchText && tabs && results);
+    tabs->SetSelection(tabs->FindPage(searchText->GetParent()));
+    searchText->SetFocus();
+    ASSERT_TRUE(TypeText(searchText, "horizon"));
+    ASSERT_TRUE(SendKey(searchText, GdkKey::Return));
+    EXPECT_GT(results->GetCount(), 0u) << "the search found pages";
+
+    if (closeHelp)
+    {
+        ASSERT_TRUE(PressCloseBox(HelpWindow()));
+        Pump(30);
+        ASSERT_EQ(HelpWindow(), nullptr);
+    }
 }
 
 } // namespace
@@ -436,35 +469,11 @@ TEST_F(MainFrameTest, AfterASearchInTheHelpEscAndF1WorkOnceTheWindowIsActiveAgai
         ASSERT_TRUE(MakeActive(frame));
         frame->siteNameText->SetFocus();
         ASSERT_TRUE(WaitFor([&] { return FocusIsTextEntry(frame); }));
-        EXPECT_TRUE(SendKey(frame, GdkKey::F1));
-        wxTheApp->ProcessPendingEvents();
-        ASSERT_EQ(OpenedPage(), "contents.html");
-
-        // "horizon" and Return in the Search tab, once the help is on screen
-        // (a window manager maps it later, and its first control then takes
-        // the keyboard).
-        ASSERT_TRUE(WaitFor([] { return KeysReachAControl(HelpWindow()); }));
-        wxHtmlHelpWindow* help = HelpViewer()->GetHelpWindow();
-        wxWindow* searchText = help->FindWindow(wxID_HTML_SEARCHTEXT);
-        wxNotebook* tabs = dynamic_cast<wxNotebook*>(help->FindWindow(wxID_HTML_NOTEBOOK));
-        wxListBox* results = dynamic_cast<wxListBox*>(help->FindWindow(wxID_HTML_SEARCHLIST));
-        ASSERT_TRUE(searchText && tabs && results);
-        tabs->SetSelection(tabs->FindPage(searchText->GetParent()));
-        searchText->SetFocus();
-        ASSERT_TRUE(TypeText(searchText, "horizon"));
-        ASSERT_TRUE(SendKey(searchText, GdkKey::Return));
-        EXPECT_GT(results->GetCount(), 0u) << "the search found pages";
-
-        if (closeHelp)
-        {
-            ASSERT_TRUE(PressCloseBox(HelpWindow()));
-            Pump(30);
-            ASSERT_EQ(HelpWindow(), nullptr);
-        }
-        else
+        ASSERT_NO_FATAL_FAILURE(SearchInTheHelp(frame, closeHelp));
+        if (!closeHelp)
         {
             // Another page, so that F1 is seen to show the contents.
-            ASSERT_TRUE(help->Display("amg.html"));
+            ASSERT_TRUE(HelpViewer()->GetHelpWindow()->Display("amg.html"));
             ASSERT_EQ(OpenedPage(), "amg.html");
         }
 
@@ -478,6 +487,80 @@ TEST_F(MainFrameTest, AfterASearchInTheHelpEscAndF1WorkOnceTheWindowIsActiveAgai
         wxTheApp->ProcessPendingEvents();
         EXPECT_TRUE(Destroyed(frame)) << "Esc closes the window";
         CloseHelp();
+    }
+    EXPECT_TRUE(TestLog().Errors().empty()) << TestLog().Dump();
+}
+
+// The keyboard comes back after a search in the help with the cursor and
+// the selection that the field had when the window was left (the keyboard
+// given by code would select the whole text, and the app-modal box, which
+// disables the field, clears its selection): what is typed next goes on
+// from there. A selection keeps its direction, so that Shift with an arrow
+// grows it from the cursor's end.
+TEST_F(MainFrameTest, AfterASearchInTheHelpTypingGoesOnWhereItWas)
+{
+    struct Key
+    {
+        unsigned keyval;
+        unsigned state;
+    };
+    const Key end{GdkKey::End, 0}, home{GdkKey::Home, 0};
+    const Key shiftLeft{GdkKey::Left, GdkKey::Shift}, shiftRight{GdkKey::Right, GdkKey::Shift};
+    const struct
+    {
+        const char* what;
+        bool latitude;           // the latitude field (-33.5), else the site name
+        const char* typed;       // typed into the field first
+        std::vector<Key> before; // then these keys, before F1
+        bool closeHelp;
+        std::vector<Key> after; // the keys once the window is active again
+        const char* then;       // then typed
+        const char* shown;      // what the field shows
+        bool onlySelectingGrab = false; // GTK gives an entry the keyboard only with its text selected
+    } cases[] = {
+        {"cursor at the end, help closed", false, "Alpha", {}, true, {}, "Z", "AlphaZ"},
+        {"latitude, End, help left open", true, "", {end}, false, {}, "7", "-33.57"},
+        {"\"ha\" selected, help closed", false, "Alpha", {shiftLeft, shiftLeft}, true, {}, "Z", "AlpZ"},
+        {"\"ha\" selected from its end, grown by one", false, "Alpha", {shiftLeft, shiftLeft}, false, {shiftLeft}, "Z",
+         "AlZ"},
+        {"\"Al\" selected from its start, grown by one", false, "Alpha", {home, shiftRight, shiftRight}, true,
+         {shiftRight}, "Z", "Zha"},
+        {"\"ha\" selected, a GTK that selects all on the keyboard's return", false, "Alpha", {shiftLeft, shiftLeft},
+         true, {shiftLeft}, "Z", "AlZ", true},
+    };
+    struct FinderBack
+    {
+        ~FinderBack() { SetGtkSymbolFinder(nullptr); }
+    } finderBack;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (c.onlySelectingGrab)
+            SetGtkSymbolFinder([](const char* name) {
+                return std::string(name) == "gtk_entry_grab_focus_without_selecting" ? nullptr
+                                                                                      : dlsym(RTLD_DEFAULT, name);
+            });
+        MainFrame* frame = NewFrame();
+        frame->lat = -33.5;
+        frame->Show();
+        ASSERT_TRUE(MakeActive(frame));
+        wxTextCtrl* field = c.latitude ? frame->latText : frame->siteNameText;
+        field->SetFocus();
+        ASSERT_TRUE(WaitFor([&] { return FocusIsTextEntry(frame); }));
+        ASSERT_TRUE(TypeText(frame, c.typed));
+        for (const Key& key : c.before)
+            ASSERT_TRUE(SendKey(frame, key.keyval, key.state));
+        ASSERT_NO_FATAL_FAILURE(SearchInTheHelp(frame, c.closeHelp));
+
+        ASSERT_TRUE(MakeActive(frame));
+        ASSERT_TRUE(WaitFor([&] { return KeysReachAControl(frame); }));
+        for (const Key& key : c.after)
+            ASSERT_TRUE(SendKey(frame, key.keyval, key.state));
+        ASSERT_TRUE(TypeText(frame, c.then));
+        EXPECT_EQ(field->GetValue().utf8_string(), c.shown);
+        CloseHelp();
+        frame->Destroy();
+        Pump(30);
     }
     EXPECT_TRUE(TestLog().Errors().empty()) << TestLog().Dump();
 }
