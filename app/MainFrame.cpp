@@ -1373,18 +1373,14 @@ void MainFrame::GiveKeyboardBack()
         focus = executeButton;
     if (!GiveKeyboardKeepingSelection(focus))
         focus->SetFocus();
+    // The field's text is as it was kept: the window has been disabled
+    // since. wxGTK puts the cursor at the first position given.
     wxTextEntry* const entry = dynamic_cast<wxTextEntry*>(focus);
-    if (!entry || focus != keyboardPlace.field.get())
-        return;
-    // Its text is as it was kept: the window has been disabled since.
-    // wxGTK puts the cursor at the first position given to SetSelection.
-    const long last = entry->GetLastPosition();
-    const long cursor = std::min(keyboardPlace.cursor, last);
-    const long bound = std::min(keyboardPlace.bound, last);
-    long from = 0, to = 0;
-    entry->GetSelection(&from, &to);
-    if (entry->GetInsertionPoint() != cursor || std::min(cursor, bound) != from || std::max(cursor, bound) != to)
-        entry->SetSelection(cursor, bound);
+    if (entry && focus == keyboardPlace.field.get())
+    {
+        const long last = entry->GetLastPosition();
+        entry->SetSelection(std::min(keyboardPlace.cursor, last), std::min(keyboardPlace.bound, last));
+    }
 }
 
 bool MainFrame::Enable(bool enable)

@@ -492,10 +492,10 @@ TEST_F(MainFrameTest, AfterASearchInTheHelpEscAndF1WorkOnceTheWindowIsActiveAgai
 }
 
 // The keyboard comes back after a search in the help with the cursor and
-// the selection that the field had when the window was left (the keyboard
-// given by code would select the whole text, and the app-modal box, which
-// disables the field, clears its selection): what is typed next goes on
-// from there. A selection keeps its direction, so that Shift with an arrow
+// the selection that the field had when the search's app-modal box
+// disabled the window (the keyboard given by code would select the whole
+// text, and the disabled field loses its selection): what is typed next
+// goes on from there. A selection keeps its direction, so that Shift with an arrow
 // grows it from the cursor's end.
 TEST_F(MainFrameTest, AfterASearchInTheHelpTypingGoesOnWhereItWas)
 {
