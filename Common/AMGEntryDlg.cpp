@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <wx/valnum.h>
 
 wxBEGIN_EVENT_TABLE(AMGEntryDlg, wxDialog)
     EVT_BUTTON(wxID_OK, AMGEntryDlg::OnOK)
@@ -73,7 +72,7 @@ AMGEntryDlg::AMGEntryDlg(wxWindow* parent, wxWindowID, const wxString& title)
     topSizer->Add(buttonSizer, 0, wxEXPAND | wxALL, 5);
 
     // ---- validators ----
-    zoneText->SetValidator(wxIntegerValidator<int>(&zone));
+    zoneText->SetValidator(IntegerNumberValidator(&zone));
     eastingText->SetValidator(DecimalNumberValidator(1, &easting));
     northingText->SetValidator(DecimalNumberValidator(1, &northing));
 
@@ -81,6 +80,7 @@ AMGEntryDlg::AMGEntryDlg(wxWindow* parent, wxWindowID, const wxString& title)
     topSizer->SetSizeHints(this);
     Centre(wxBOTH);
     SetIcon(LoadResourceIcon("programicon"));
+    keyboard = std::make_unique<KeyboardKeeper>(this, zoneText);
 }
 
 AMGEntryDlg::~AMGEntryDlg() = default;

@@ -9,7 +9,10 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "KeyboardKeeper.h"
 #include "World.h"
+
+#include <memory>
 
 class AMGEntryDlg : public wxDialog
 {
@@ -56,5 +59,9 @@ public:
     AMGDatum datum = DATUM_GDA94;
 
 private:
+    // Back to the field that last had it whenever the dialog is active
+    // again with none holding it (as after a search in the help beside it).
+    std::unique_ptr<KeyboardKeeper> keyboard;
+
     wxDECLARE_EVENT_TABLE();
 };

@@ -140,6 +140,7 @@ CitySelectDlg::CitySelectDlg(wxWindow* parent, wxWindowID id, wxString title)
     top->Fit(this);
     Centre(wxBOTH);
     SetIcon(LoadResourceIcon("programicon"));
+    keyboard = std::make_unique<KeyboardKeeper>(this, list);
 }
 
 void CitySelectDlg::OnInitDialog(wxInitDialogEvent& event)

@@ -2,6 +2,7 @@
 // without duplicates, offered in a list from which the user takes one.
 #pragma once
 #include <list>
+#include <memory>
 #include <string>
 #include <vector>
 #include <wx/button.h>
@@ -10,6 +11,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "KeyboardKeeper.h"
 #include "MapList.h"
 
 // One named position.
@@ -85,5 +87,9 @@ public:
     CityList cities;
 
 private:
+    // Back to the list whenever the dialog is active again with no control
+    // holding the keyboard (as after a search in the help beside it).
+    std::unique_ptr<KeyboardKeeper> keyboard;
+
     wxDECLARE_EVENT_TABLE();
 };

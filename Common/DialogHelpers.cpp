@@ -49,8 +49,14 @@ void HandleDialogKey(wxDialog* dialog, wxKeyEvent& event)
     }
 }
 
+void ShowNumberInProgramForm(wxWindow* control)
+{
+    if (NumberFieldForm* const field = control ? dynamic_cast<NumberFieldForm*>(control->GetValidator()) : nullptr)
+        field->ShowInProgramForm();
+}
+
 DecimalNumberValidator::DecimalNumberValidator(int precision, double* value)
-    : wxFloatingPointValidator<double>(precision, value, wxNUM_VAL_NO_TRAILING_ZEROES)
+    : NumberFieldValidator(precision, value, wxNUM_VAL_NO_TRAILING_ZEROES)
 {
 }
 
@@ -80,7 +86,7 @@ bool DecimalNumberValidator::IsCharOk(const wxString& val, int pos, wxChar ch) c
     return wxFloatingPointValidator<double>::IsCharOk(val, pos, ch);
 }
 
-wxString DecimalNumberValidator::NormalizeString(const wxString& text) const
+wxString DecimalNumberValidator::ProgramForm(const wxString& text) const
 {
     double value = 0.0;
     if (!ReadFieldNumber(text, value))

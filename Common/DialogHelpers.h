@@ -5,6 +5,7 @@
 #include <wx/event.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
+#include <wx/textctrl.h>
 #include <wx/valnum.h>
 
 class wxDialog;
@@ -28,6 +29,66 @@ wxPoint PlacedInside(const wxSize& size, const wxRect& over, const wxRect& area)
 // any other key is passed on.
 void HandleDialogKey(wxDialog* dialog, wxKeyEvent& event);
 
+// The validators of the number fields share what they do when the field
+// loses the keyboard. While the keyboard is away from the field's window
+// (another window has it, or an app-modal box has disabled the window) the
+// field keeps its text and its cursor exactly as typed, so that typing goes
+// on where it was once the keyboard is back. Only when the keyboard moves on
+// to another control of the same window is the number shown in the
+// program's own form: the window's KeyboardKeeper asks for it then.
+class NumberFieldForm
+{
+public:
+    virtual ~NumberFieldForm() = default;
+    // Shows the field's number in the program's own form.
+    virtual void ShowInProgramForm() = 0;
+};
+
+// ShowInProgramForm for a control whose validator is a number field's;
+// nothing for any other control.
+void ShowNumberInProgramForm(wxWindow* control);
+
+// A validator of the framework's (`Base`: a floating-point or integer
+// validator) that leaves the text alone when the field loses the keyboard
+// and shows the program's form on request.
+template <class Base>
+class NumberFieldValidator : public Base, public NumberFieldForm
+{
+public:
+    using Base::Base;
+    wxObject* Clone() const override { return new NumberFieldValidator(*this); }
+
+    void ShowInProgramForm() override
+    {
+        wxTextEntry* const entry = this->GetTextEntry();
+        if (!entry)
+            return;
+        const wxString text = entry->GetValue();
+        const wxString form = ProgramForm(text);
+        if (form == text)
+            return;
+        // A new text resets the field's "modified" mark: it stays as it was.
+        wxTextCtrl* const field = wxDynamicCast(this->GetWindow(), wxTextCtrl);
+        const bool modified = field && field->IsModified();
+        entry->ChangeValue(form);
+        if (modified)
+            field->MarkDirty();
+    }
+
+protected:
+    // The text as the program writes its number: the framework's form.
+    virtual wxString ProgramForm(const wxString& text) const { return Base::NormalizeString(text); }
+
+private:
+    // The framework shows its form whenever the field loses the keyboard,
+    // also when the whole window loses it, and the cursor then goes to the
+    // start: it is asked for no form at all.
+    wxString NormalizeString(const wxString& text) const override { return text; }
+};
+
+// The integer fields (the AMG zone).
+using IntegerNumberValidator = NumberFieldValidator<wxIntegerValidator<int>>;
+
 // A floating-point field with `precision` decimals and no trailing zeros
 // whose text is read by ReadFieldNumber with the fields' decimal separator
 // (the environment's numeric locale): a comma is a decimal comma or a
@@ -40,10 +101,10 @@ void HandleDialogKey(wxDialog* dialog, wxKeyEvent& event);
 // blanks, '+', a '-' anywhere but at the start, and a digit beyond the
 // field's precision after a point. A text with none of those is typed as it
 // is pasted; a pasted text is taken as it comes.
-// A text that is no number stays as it is, also when the field loses the
-// focus, and is not transferred; a number is then shown in the program's
-// own form ("1,000" becomes "1000").
-class DecimalNumberValidator : public wxFloatingPointValidator<double>
+// A text that is no number stays as it is and is not transferred; the
+// program's form of a number drops its thousands separators and trailing
+// zeros ("1,000" becomes "1000").
+class DecimalNumberValidator : public NumberFieldValidator<wxFloatingPointValidator<double>>
 {
 public:
     DecimalNumberValidator(int precision, double* value);
@@ -53,7 +114,5 @@ public:
 
 protected:
     bool IsCharOk(const wxString& val, int pos, wxChar ch) const override;
-
-private:
-    wxString NormalizeString(const wxString& text) const override;
+    wxString ProgramForm(const wxString& text) const override;
 };

@@ -119,8 +119,7 @@ MainFrame::MainFrame()
 
     CreateControls();
     Bind(wxEVT_SIZE, &MainFrame::OnFrameSize, this);
-    Bind(wxEVT_CHILD_FOCUS, &MainFrame::OnChildFocus, this);
-    Bind(wxEVT_ACTIVATE, &MainFrame::OnActivate, this);
+    keyboard = std::make_unique<KeyboardKeeper>(this, executeButton);
     SetIcon(LoadResourceIcon("programicon"));
     SetTitle(app.appName);
     progressTimer.SetOwner(this, ID_PROGRESS_TIMER);
@@ -1363,58 +1362,7 @@ void MainFrame::CloseProgressDialog()
     progressDialog = nullptr;
     // None of them has the keyboard now: Esc and F1 work as soon as the
     // closing message is gone.
-    GiveKeyboardBack();
-}
-
-void MainFrame::GiveKeyboardBack()
-{
-    wxWindow* focus = lastFocus.get();
-    if (!focus || !focus->IsEnabled() || !focus->IsShownOnScreen())
-        focus = executeButton;
-    if (!GiveKeyboardKeepingSelection(focus))
-        focus->SetFocus();
-    // The field's text is as it was kept: the window has been disabled
-    // since. wxGTK puts the cursor at the first position given.
-    wxTextEntry* const entry = dynamic_cast<wxTextEntry*>(focus);
-    if (entry && focus == keyboardPlace.field.get())
-    {
-        const long last = entry->GetLastPosition();
-        entry->SetSelection(std::min(keyboardPlace.cursor, last), std::min(keyboardPlace.bound, last));
-    }
-}
-
-bool MainFrame::Enable(bool enable)
-{
-    if (!enable && IsThisEnabled())
-    {
-        keyboardPlace = KeyboardPlace();
-        if (wxTextEntry* const entry = dynamic_cast<wxTextEntry*>(lastFocus.get()))
-        {
-            long from = 0, to = 0;
-            entry->GetSelection(&from, &to);
-            keyboardPlace.field = lastFocus.get();
-            keyboardPlace.cursor = entry->GetInsertionPoint();
-            keyboardPlace.bound = keyboardPlace.cursor == from ? to : from;
-        }
-    }
-    return wxFrame::Enable(enable);
-}
-
-void MainFrame::OnChildFocus(wxChildFocusEvent& event)
-{
-    // The control itself, however deep in the window.
-    wxWindow* const focus = FindFocus();
-    if (focus && wxGetTopLevelParent(focus) == this)
-        lastFocus = focus;
-    event.Skip();
-}
-
-void MainFrame::OnActivate(wxActivateEvent& event)
-{
-    // A control that kept the keyboard takes the keys again by itself.
-    if (event.GetActive() && IsEnabled() && KeyboardLost(this))
-        GiveKeyboardBack();
-    event.Skip();
+    keyboard->GiveBack();
 }
 
 void MainFrame::OnWorkerEvent(wxThreadEvent& event)

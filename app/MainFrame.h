@@ -19,9 +19,11 @@
 #include <wx/timer.h>
 #include <wx/weakref.h>
 
+#include "KeyboardKeeper.h"
 #include "ListMessageDialog.h"
 #include "PathProfile.h"
 
+#include <memory>
 #include <vector>
 #include <wx/dialog.h>
 
@@ -54,10 +56,6 @@ class MainFrame : public wxFrame
 public:
     MainFrame();
     ~MainFrame() override;
-    // Before the window is disabled (as an app-modal box disables it),
-    // keeps where the keyboard is in the text field that has it, for
-    // GiveKeyboardBack.
-    bool Enable(bool enable = true) override;
 
     void CreateControls();
     // Sizes and places the window, title bar and borders included, for
@@ -278,34 +276,11 @@ private:
     bool notificationShown = false;
 
     // ---- the keyboard ----
-    // While an app-modal box runs (the run's progress, the help's search)
-    // the window is disabled, and GTK takes the keyboard from the control
-    // that has it and gives it back to none: Esc and F1 would then do
-    // nothing until a control is clicked. The window gives it back itself,
-    // to the control that last had it, or to Execute where that one cannot
-    // take it: when the run's progress dialog goes, and whenever the window
-    // is active again with none of its controls holding the keyboard.
-    //
-    // A text field gets it back with the cursor and the selection it had
-    // when the window was disabled (GTK clears a field's selection when it
-    // disables it), so that typing goes on as if the keyboard had never
-    // left it.
-    void GiveKeyboardBack();
-    void OnChildFocus(wxChildFocusEvent& event);
-    void OnActivate(wxActivateEvent& event);
-    // The control of this window that last had the keyboard.
-    wxWeakRef<wxWindow> lastFocus;
-
-    // Where the keyboard was in a text field when the window was last
-    // disabled: the cursor and the other end of the selection (the cursor
-    // itself when nothing is selected).
-    struct KeyboardPlace
-    {
-        wxWeakRef<wxWindow> field;
-        long cursor = 0;
-        long bound = 0;
-    };
-    KeyboardPlace keyboardPlace;
+    // Given back to the control that last had it whenever the window is
+    // active again with none holding it (as after a search in the help), and
+    // when the run's progress dialog goes; Execute takes it where that one
+    // cannot.
+    std::unique_ptr<KeyboardKeeper> keyboard;
 
     // The window was last fitted to its screen with the window manager's
     // frame around it known.

@@ -377,14 +377,37 @@ bool PressCloseBox(wxTopLevelWindow* window)
     return true;
 }
 
-bool Activate(wxTopLevelWindow* window)
+namespace
+{
+bool DeliverFocus(wxTopLevelWindow* window, bool in)
 {
     void* gdkWindow = GtkInputAvailable() ? TopGdkWindow(window) : nullptr;
     if (!gdkWindow)
         return false;
     GdkFocusFields* focus = static_cast<GdkFocusFields*>(Gtk().eventNew(kFocusChange));
-    focus->in = 1;
+    focus->in = in ? 1 : 0;
     Deliver(focus, gdkWindow, Gtk().seatKeyboard(Seat()));
+    return true;
+}
+} // namespace
+
+bool Activate(wxTopLevelWindow* window)
+{
+    return DeliverFocus(window, true);
+}
+
+bool Deactivate(wxTopLevelWindow* window)
+{
+    return DeliverFocus(window, false);
+}
+
+bool DropText(wxWindow* entry, long position, const wxString& text)
+{
+    const auto insert = GtkFunction<void (*)(void*, const char*, int, int*)>("gtk_editable_insert_text");
+    if (!GtkInputAvailable() || !insert || !entry || !entry->GetHandle())
+        return false;
+    int at = static_cast<int>(position);
+    insert(entry->GetHandle(), text.utf8_str(), -1, &at);
     return true;
 }
 
@@ -521,6 +544,12 @@ bool KeysReachAControl(wxWindow* window)
     // through the program's helpers, which these tests check.
     void* top = MappedTop(window);
     return top && GtkState().windowFocus(top);
+}
+
+bool KeysReach(wxWindow* control)
+{
+    void* top = control ? MappedTop(control) : nullptr;
+    return top && control->GetHandle() && GtkState().windowFocus(top) == control->GetHandle();
 }
 
 bool FocusIsTextEntry(wxWindow* window)

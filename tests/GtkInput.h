@@ -38,8 +38,10 @@ const unsigned F1 = 0xffbe;
 const unsigned Home = 0xff50;
 const unsigned Left = 0xff51;
 const unsigned Right = 0xff53;
+const unsigned Down = 0xff54;
 const unsigned End = 0xff57;
 const unsigned Space = 0x20;
+const unsigned Tab = 0xff09;
 const unsigned Shift = 1 << 0;
 const unsigned Control = 1 << 2;
 } // namespace GdkKey
@@ -94,6 +96,15 @@ bool PressCloseBox(wxTopLevelWindow* window);
 // manager (or the X server) makes a window the active one: a click on its
 // title bar, or another window of the program closed.
 bool Activate(wxTopLevelWindow* window);
+// The window loses the keyboard, as GDK reports it when another window (of
+// this program or another) becomes the active one.
+bool Deactivate(wxTopLevelWindow* window);
+
+// Puts `text` into a text entry at `position` as GTK's own drop of a
+// dragged text does: the entry's text changes, and nothing else (the
+// keyboard and the window's activity stay as they are; GTK moves the
+// entry's cursor along when the text goes in before it).
+bool DropText(wxWindow* entry, long position, const wxString& text);
 
 // The types that a file chooser lists, by their names, in order, each with
 // those of `names` (file names) that it shows.
@@ -110,6 +121,8 @@ bool PickChooserType(wxWindow* chooser, unsigned index);
 //
 // One of its controls has the focus: keys sent now reach it.
 bool KeysReachAControl(wxWindow* window);
+// `control` is the window's focused control: keys sent now reach it.
+bool KeysReach(wxWindow* control);
 // The focused control is a text entry: what is typed goes into it.
 bool FocusIsTextEntry(wxWindow* window);
 // Its default button, the one that Enter in a text entry presses, may be

@@ -146,11 +146,13 @@ protected:
         return true;
     }
 
-    // Execute as the user presses it: the CSV chooser answered with `csv`,
-    // then, once the job has ended, the closing message shown and closed
-    // with Return. `whileRunning` runs while the progress dialog is open.
+    // Execute as the user presses it (`press`; by default a click with the
+    // mouse): the CSV chooser answered with `csv`, then, once the job has
+    // ended, the closing message shown and closed with Return.
+    // `whileRunning` runs while the progress dialog is open.
     void RunClosingTheMessageWithReturn(MainFrame* frame, const wxString& csv,
-                                        const std::function<void()>& whileRunning = {})
+                                        const std::function<void()>& whileRunning = {},
+                                        const std::function<bool()>& press = {})
     {
         std::vector<std::unique_ptr<DialogDriver>> drivers;
         ActiveLog gui(new MyLogGui);
@@ -163,7 +165,7 @@ protected:
             drivers.push_back(std::make_unique<DialogDriver>(d, [d] { EXPECT_TRUE(SendKey(d, GdkKey::Return)); }));
             return int(wxID_NONE);
         });
-        ASSERT_TRUE(Click(frame->executeButton));
+        ASSERT_TRUE(press ? press() : PressButton(frame->executeButton));
         ASSERT_NE(frame->progressDialog, nullptr);
         if (whileRunning)
         {
@@ -927,39 +929,42 @@ TEST_F(HorizonRunTest, ClosingTheWindowDuringARunStopsTheJobFirst)
     EXPECT_FALSE(wxFileName::FileExists(csvPath));
 }
 
-// The keyboard comes back from the run to the field that had it, with the
-// cursor where it was when the progress dialog disabled the window (given
-// by code, GTK would select the field's whole text): typing goes on from
-// there. (A selection made before Execute does not last that long: the CSV
-// chooser's name field takes the display's selection, and GTK clears the
-// field's, as it does for any other window's.)
-TEST_F(HorizonRunTest, AfterTheClosingMessageTypingGoesOnWhereItWas)
+// A run starts as the user starts it: a click on Execute, or Space while
+// Execute has the keyboard. Either way Execute has the keyboard then, and
+// the number field that had it before shows its number in the program's
+// form. Once the closing message is closed the keyboard is back on Execute:
+// Space presses it again at once.
+TEST_F(HorizonRunTest, AfterTheClosingMessageTheKeyboardIsBackOnExecute)
 {
-    const struct
+    for (const bool click : {true, false})
     {
-        const char* what;
-        bool left; // Left after End
-        const char* shown;
-    } cases[] = {
-        {"cursor at the end", false, "HillZ"},
-        {"cursor before the last letter", true, "HilZl"},
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(click ? "a click on Execute" : "Space on Execute");
         MainFrame* frame = NewFrame();
         ASSERT_TRUE(Activate(frame));
-        frame->siteNameText->SetFocus();
+        frame->antennaText->SetFocus();
         ASSERT_TRUE(WaitFor([&] { return FocusIsTextEntry(frame); }));
         ASSERT_TRUE(SendKey(frame, GdkKey::End));
-        if (c.left)
-        {
-            ASSERT_TRUE(SendKey(frame, GdkKey::Left));
-        }
-        ASSERT_NO_FATAL_FAILURE(RunClosingTheMessageWithReturn(frame, out.File("typing.csv")));
-        ASSERT_TRUE(KeysReachAControl(frame));
-        ASSERT_TRUE(TypeText(frame, "Z"));
-        EXPECT_EQ(frame->siteNameText->GetValue().utf8_string(), c.shown);
+        ASSERT_TRUE(TypeText(frame, "."));
+        ASSERT_EQ(frame->antennaText->GetValue(), "10.");
+        const wxString csv = out.File(click ? "clicked.csv" : "space.csv");
+        std::function<bool()> space;
+        if (!click)
+            space = [frame] {
+                frame->executeButton->SetFocus();
+                return WaitFor([frame] { return KeysReach(frame->executeButton); }) &&
+                       SendKey(frame, GdkKey::Space);
+            };
+        ASSERT_NO_FATAL_FAILURE(RunClosingTheMessageWithReturn(frame, csv, {}, space));
+        EXPECT_EQ(frame->antennaText->GetValue(), "10");
+        const CsvFile written(csv);
+        ASSERT_GT(written.lines.size(), 1u);
+        EXPECT_EQ(written.lines[1], "//Site Lat: -33.5, Long: 151.5, Alt: 100 m, Antenna height: 10 m");
+
+        EXPECT_TRUE(KeysReach(frame->executeButton));
+        DialogRecorder again([](wxDialog*, const ShownDialog&) { return int(wxID_CANCEL); });
+        ASSERT_TRUE(SendKey(frame, GdkKey::Space));
+        ASSERT_EQ(again.shown.size(), 1u) << "Space pressed Execute";
+        EXPECT_EQ(again.shown[0].className, "wxFileDialog");
         frame->Destroy();
         Pump(30);
     }

@@ -2,6 +2,7 @@
 // number fields, the elevation-model buttons, the key hook, help, About and
 // closing (also while a horizon job runs).
 #include "AboutDialog.h"
+#include "CNumber.h"
 #include "DialogHelpers.h"
 #include "GtkInput.h"
 #include "LogHelper.h"
@@ -59,49 +60,6 @@ void WriteSmallBook(const TempDir& dir)
                           "</ul></body></html>\n");
     dir.Write("start.html", "<html><head><title>Start</title></head><body>Start</body></html>\n");
     dir.Write("index.html", "<html><head><title>Index</title></head><body>Index</body></html>\n");
-}
-
-// Makes the window the active one, as the user does. Under a window
-// manager its title bar is clicked: the window manager is asked to activate
-// it, after whatever focus changes it still has to make, and the wait lasts
-// until it has. Without one, the X server gives the window the keyboard.
-bool MakeActive(wxTopLevelWindow* window)
-{
-    if (!std::getenv("OSTRABEL_TEST_WINDOW_MANAGER"))
-        return Activate(window);
-    window->Raise();
-    return WaitFor([window] { return window->IsActive(); });
-}
-
-// F1 from the window's focused control, then "horizon" and Return in the
-// help's Search tab: the real "Searching..." box runs. The help is then
-// closed with its close box, or left open.
-void SearchInTheHelp(MainFrame* frame, bool closeHelp)
-{
-    ASSERT_TRUE(SendKey(frame, GdkKey::F1));
-    wxTheApp->ProcessPendingEvents();
-    ASSERT_EQ(OpenedPage(), "contents.html");
-
-    // Once the help is on screen: a window manager maps it later, and its
-    // first control then takes the keyboard.
-    ASSERT_TRUE(WaitFor([] { return KeysReachAControl(HelpWindow()); }));
-    wxHtmlHelpWindow* help = HelpViewer()->GetHelpWindow();
-    wxWindow* searchText = help->FindWindow(wxID_HTML_SEARCHTEXT);
-    wxNotebook* tabs = dynamic_cast<wxNotebook*>(help->FindWindow(wxID_HTML_NOTEBOOK));
-    wxListBox* results = dynamic_cast<wxListBox*>(help->FindWindow(wxID_HTML_SEARCHLIST));
-    ASSERT_TRUE(searchText && tabs && results);
-    tabs->SetSelection(tabs->FindPage(searchText->GetParent()));
-    searchText->SetFocus();
-    ASSERT_TRUE(TypeText(searchText, "horizon"));
-    ASSERT_TRUE(SendKey(searchText, GdkKey::Return));
-    EXPECT_GT(results->GetCount(), 0u) << "the search found pages";
-
-    if (closeHelp)
-    {
-        ASSERT_TRUE(PressCloseBox(HelpWindow()));
-        Pump(30);
-        ASSERT_EQ(HelpWindow(), nullptr);
-    }
 }
 
 } // namespace
@@ -491,21 +449,36 @@ TEST_F(MainFrameTest, AfterASearchInTheHelpEscAndF1WorkOnceTheWindowIsActiveAgai
     EXPECT_TRUE(TestLog().Errors().empty()) << TestLog().Dump();
 }
 
-// The keyboard comes back after a search in the help with the cursor and
-// the selection that the field had when the search's app-modal box
-// disabled the window (the keyboard given by code would select the whole
-// text, and the disabled field loses its selection): what is typed next
-// goes on from there. A selection keeps its direction, so that Shift with an arrow
-// grows it from the cursor's end.
+namespace
+{
+// A key with the modifiers held.
+struct Key
+{
+    unsigned keyval;
+    unsigned state;
+};
+const Key kEnd{GdkKey::End, 0}, kHome{GdkKey::Home, 0};
+const Key kShiftLeft{GdkKey::Left, GdkKey::Shift}, kShiftRight{GdkKey::Right, GdkKey::Shift};
+
+bool SendKeys(wxWindow* window, const std::vector<Key>& keys)
+{
+    for (const Key& key : keys)
+        if (!SendKey(window, key.keyval, key.state))
+            return false;
+    return true;
+}
+} // namespace
+
+// The keyboard comes back after a search in the help to the field that had
+// it, with its cursor where GTK kept it: what is typed next goes on from
+// there. A selection made before is gone, as GTK drops a field's selection
+// when another field (the help's search field) takes the desktop's
+// middle-click selection, and the window does not take that selection
+// back: a middle-click still pastes what the user selected last. When the
+// field's text changed while the keyboard was away (a text dropped into
+// it), the cursor is where GTK put it.
 TEST_F(MainFrameTest, AfterASearchInTheHelpTypingGoesOnWhereItWas)
 {
-    struct Key
-    {
-        unsigned keyval;
-        unsigned state;
-    };
-    const Key end{GdkKey::End, 0}, home{GdkKey::Home, 0};
-    const Key shiftLeft{GdkKey::Left, GdkKey::Shift}, shiftRight{GdkKey::Right, GdkKey::Shift};
     const struct
     {
         const char* what;
@@ -513,33 +486,23 @@ TEST_F(MainFrameTest, AfterASearchInTheHelpTypingGoesOnWhereItWas)
         const char* typed;       // typed into the field first
         std::vector<Key> before; // then these keys, before F1
         bool closeHelp;
+        const char* dropped;    // dropped in at the start of the text while away
         std::vector<Key> after; // the keys once the window is active again
         const char* then;       // then typed
         const char* shown;      // what the field shows
-        bool onlySelectingGrab = false; // GTK gives an entry the keyboard only with its text selected
     } cases[] = {
-        {"cursor at the end, help closed", false, "Alpha", {}, true, {}, "Z", "AlphaZ"},
-        {"latitude, End, help left open", true, "", {end}, false, {}, "7", "-33.57"},
-        {"\"ha\" selected, help closed", false, "Alpha", {shiftLeft, shiftLeft}, true, {}, "Z", "AlpZ"},
-        {"\"ha\" selected from its end, grown by one", false, "Alpha", {shiftLeft, shiftLeft}, false, {shiftLeft}, "Z",
-         "AlZ"},
-        {"\"Al\" selected from its start, grown by one", false, "Alpha", {home, shiftRight, shiftRight}, true,
-         {shiftRight}, "Z", "Zha"},
-        {"\"ha\" selected, a GTK that selects all on the keyboard's return", false, "Alpha", {shiftLeft, shiftLeft},
-         true, {shiftLeft}, "Z", "AlZ", true},
+        {"cursor at the end, help closed", false, "Alpha", {}, true, "", {}, "Z", "AlphaZ"},
+        {"latitude, End, help left open", true, "", {kEnd}, false, "", {}, "7", "-33.57"},
+        {"\"ha\" selected, help left open", false, "Alpha", {kShiftLeft, kShiftLeft}, false, "", {}, "Z", "AlpZha"},
+        {"\"ha\" selected, help closed", false, "Alpha", {kShiftLeft, kShiftLeft}, true, "", {}, "Z", "AlpZha"},
+        {"\"Al\" selected from its start, then Shift+Right", false, "Alpha", {kHome, kShiftRight, kShiftRight}, true,
+         "", {kShiftRight}, "Z", "AlZha"},
+        {"a text dropped in while away", false, "Alpha", {kShiftLeft, kShiftLeft}, false, "horizon", {}, "Z",
+         "AhorizonlpZha"},
     };
-    struct FinderBack
-    {
-        ~FinderBack() { SetGtkSymbolFinder(nullptr); }
-    } finderBack;
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        if (c.onlySelectingGrab)
-            SetGtkSymbolFinder([](const char* name) {
-                return std::string(name) == "gtk_entry_grab_focus_without_selecting" ? nullptr
-                                                                                      : dlsym(RTLD_DEFAULT, name);
-            });
         MainFrame* frame = NewFrame();
         frame->lat = -33.5;
         frame->Show();
@@ -548,20 +511,144 @@ TEST_F(MainFrameTest, AfterASearchInTheHelpTypingGoesOnWhereItWas)
         field->SetFocus();
         ASSERT_TRUE(WaitFor([&] { return FocusIsTextEntry(frame); }));
         ASSERT_TRUE(TypeText(frame, c.typed));
-        for (const Key& key : c.before)
-            ASSERT_TRUE(SendKey(frame, key.keyval, key.state));
+        ASSERT_TRUE(SendKeys(frame, c.before));
         ASSERT_NO_FATAL_FAILURE(SearchInTheHelp(frame, c.closeHelp));
+        if (*c.dropped)
+        {
+            ASSERT_TRUE(DropText(field, 1, c.dropped));
+        }
+        const wxString selectedLast = PrimarySelectionText();
 
         ASSERT_TRUE(MakeActive(frame));
         ASSERT_TRUE(WaitFor([&] { return KeysReachAControl(frame); }));
-        for (const Key& key : c.after)
-            ASSERT_TRUE(SendKey(frame, key.keyval, key.state));
+        EXPECT_EQ(PrimarySelectionText(), selectedLast) << "the window took the middle-click selection";
+        ASSERT_TRUE(SendKeys(frame, c.after));
         ASSERT_TRUE(TypeText(frame, c.then));
         EXPECT_EQ(field->GetValue().utf8_string(), c.shown);
         CloseHelp();
         frame->Destroy();
         Pump(30);
     }
+    EXPECT_TRUE(TestLog().Errors().empty()) << TestLog().Dump();
+}
+
+// While the keyboard is away from the window (in the help, in another
+// window, in a dialog), a number field keeps its text and its cursor
+// exactly as typed, so that the next key goes where it would have gone had
+// the keyboard never left, and Execute reads what then stands there. Only
+// when the keyboard moves on to another control of the window is the number
+// shown in the program's own form.
+TEST_F(MainFrameTest, WhileTheKeyboardIsAwayANumberFieldKeepsWhatWasTyped)
+{
+    enum class Leave
+    {
+        None,
+        HelpClosedWithItsCloseBox,
+        SearchHelpLeftOpen,
+        SearchHelpClosed,
+        AnotherWindow,
+        AboutClosedWithEsc
+    };
+    using FieldOf = wxTextCtrl* MainFrame::*;
+    const struct
+    {
+        FieldOf field;
+        double MainFrame::*value;
+        const char* typed;
+        Leave leave;
+        const char* then; // typed once the keyboard is back
+        const char* shown;
+        double read; // what Execute takes from it
+        const char* form; // the number in the program's form
+    } cases[] = {
+        {&MainFrame::altText, &MainFrame::siteAlt, "120.", Leave::HelpClosedWithItsCloseBox, "5", "120.5", 120.5, "120.5"},
+        {&MainFrame::antennaText, &MainFrame::antennaHeight, "10.", Leave::AnotherWindow, "3", "10.3", 10.3, "10.3"},
+        {&MainFrame::scanEndText, &MainFrame::endKm, "10.", Leave::SearchHelpLeftOpen, "4", "10.4", 10.4, "10.4"},
+        {&MainFrame::scanStartText, &MainFrame::startKm, "0.050", Leave::SearchHelpClosed, "1", "0.0501", 0.0501,
+         "0.0501"},
+        {&MainFrame::antennaText, &MainFrame::antennaHeight, "0.0", Leave::SearchHelpLeftOpen, "5", "0.05", 0.05, "0.05"},
+        {&MainFrame::altText, &MainFrame::siteAlt, "1,500", Leave::AboutClosedWithEsc, ".2", "1,500.2", 1500.2,
+         "1500.2"},
+        {&MainFrame::latText, &MainFrame::lat, "-33.50", Leave::AnotherWindow, "7", "-33.507", -33.507, "-33.507"},
+        {&MainFrame::latText, &MainFrame::lat, "-33.50", Leave::AboutClosedWithEsc, "7", "-33.507", -33.507,
+         "-33.507"},
+    };
+    // A comma separates thousands here, whatever the test's environment.
+    const DecimalSeparatorSource separator = SetFieldDecimalSeparatorSource([] { return wxChar('.'); });
+    for (const auto& c : cases)
+        for (const bool leaving : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << "\"" << c.typed << "\" then \"" << c.then << "\", "
+                                            << (leaving ? int(c.leave) : 0));
+            MainFrame* frame = NewFrame();
+            frame->Show();
+            ASSERT_TRUE(MakeActive(frame));
+            wxTextCtrl* field = frame->*c.field;
+            field->SetFocus();
+            ASSERT_TRUE(WaitFor([&] { return FocusIsTextEntry(frame); }));
+            ASSERT_TRUE(SendKey(frame, 'a', GdkKey::Control));
+            ASSERT_TRUE(TypeText(frame, c.typed));
+            ASSERT_EQ(field->GetValue(), c.typed);
+
+            wxWeakRef<wxFrame> another;
+            std::unique_ptr<DialogRecorder> about;
+            std::unique_ptr<DialogDriver> esc;
+            switch (leaving ? c.leave : Leave::None)
+            {
+            case Leave::None:
+                break;
+            case Leave::HelpClosedWithItsCloseBox:
+                ASSERT_TRUE(SendKey(frame, GdkKey::F1));
+                ASSERT_TRUE(WaitFor([] { return KeysReachAControl(HelpWindow()); }));
+                ASSERT_TRUE(PressCloseBox(HelpWindow()));
+                ASSERT_TRUE(WaitFor([] { return HelpWindow() == nullptr; }));
+                break;
+            case Leave::SearchHelpLeftOpen:
+            case Leave::SearchHelpClosed:
+                ASSERT_NO_FATAL_FAILURE(SearchInTheHelp(frame, c.leave == Leave::SearchHelpClosed));
+                break;
+            case Leave::AnotherWindow:
+                // A window manager makes a new window the active one.
+                another = new wxFrame(nullptr, wxID_ANY, "Another program");
+                another->Show();
+                if (!std::getenv("OSTRABEL_TEST_WINDOW_MANAGER"))
+                {
+                    ASSERT_TRUE(Deactivate(frame));
+                    ASSERT_TRUE(Activate(another));
+                }
+                ASSERT_TRUE(WaitFor([&] { return another->IsActive() && !frame->IsActive(); }));
+                break;
+            case Leave::AboutClosedWithEsc:
+                about = std::make_unique<DialogRecorder>([&](wxDialog* d, const ShownDialog&) {
+                    esc = std::make_unique<DialogDriver>(d, [d] { EXPECT_TRUE(SendKey(d, GdkKey::Escape)); });
+                    return int(wxID_NONE);
+                });
+                SendMenu(frame, wxID_ABOUT);
+                ASSERT_EQ(about->shown.size(), 1u);
+                break;
+            }
+            EXPECT_EQ(field->GetValue(), c.typed) << "the field kept what was typed while the keyboard was away";
+
+            ASSERT_TRUE(MakeActive(frame));
+            ASSERT_TRUE(WaitFor([&] { return KeysReachAControl(frame); }));
+            ASSERT_TRUE(TypeText(frame, c.then));
+            EXPECT_EQ(field->GetValue(), c.shown);
+            // What Execute and Check DEM read.
+            frame->*c.value = -1.0;
+            ASSERT_TRUE(frame->ReadNumberFields("MainFrameTest", true)) << TestLog().Dump();
+            EXPECT_EQ(frame->*c.value, c.read);
+
+            // The keyboard moves on: the number is shown in the program's form.
+            ASSERT_TRUE(SendKey(frame, GdkKey::Tab));
+            ASSERT_TRUE(WaitFor([&] { return KeysReachAControl(frame) && !KeysReach(field); }));
+            EXPECT_EQ(field->GetValue(), c.form);
+            CloseHelp();
+            if (another)
+                another->Destroy();
+            frame->Destroy();
+            Pump(30);
+        }
+    SetFieldDecimalSeparatorSource(separator);
     EXPECT_TRUE(TestLog().Errors().empty()) << TestLog().Dump();
 }
 

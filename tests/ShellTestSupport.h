@@ -12,6 +12,7 @@
 #include "TestSupport.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -24,9 +25,11 @@
 #include <wx/html/helpwnd.h>
 #include <wx/html/htmlwin.h>
 #include <wx/image.h>
+#include <wx/listbox.h>
 #include <wx/log.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+#include <wx/notebook.h>
 #include <wx/stopwatch.h>
 #include <wx/toolbar.h>
 #include <wx/timer.h>
@@ -387,6 +390,48 @@ inline void CloseHelp()
     if (GetMainApp().helpController)
         GetMainApp().helpController->Quit();
     Pump(30);
+}
+
+// Makes the window the active one, as the user does. Under a window
+// manager its title bar is clicked: the window manager is asked to activate
+// it, after whatever focus changes it still has to make, and the wait lasts
+// until it has. Without one, the X server gives the window the keyboard.
+inline bool MakeActive(wxTopLevelWindow* window)
+{
+    if (!std::getenv("OSTRABEL_TEST_WINDOW_MANAGER"))
+        return Activate(window);
+    window->Raise();
+    return WaitFor([window] { return window->IsActive(); });
+}
+
+// F1 in `window` (the main window or a dialog of ours), then "horizon" and
+// Return in the help's Search tab: the real "Searching..." box runs, which
+// disables every other window of the program while it does. The help is
+// then closed with its close box, or left open.
+inline void SearchInTheHelp(wxTopLevelWindow* window, bool closeHelp)
+{
+    ASSERT_TRUE(SendKey(window, GdkKey::F1));
+    ASSERT_TRUE(WaitFor([] { return !OpenedPage().empty(); })) << "F1 shows the help";
+
+    // Once the help is on screen: a window manager maps it later, and its
+    // first control then takes the keyboard.
+    ASSERT_TRUE(WaitFor([] { return KeysReachAControl(HelpWindow()); }));
+    wxHtmlHelpWindow* help = HelpViewer()->GetHelpWindow();
+    wxWindow* searchText = help->FindWindow(wxID_HTML_SEARCHTEXT);
+    wxNotebook* tabs = dynamic_cast<wxNotebook*>(help->FindWindow(wxID_HTML_NOTEBOOK));
+    wxListBox* results = dynamic_cast<wxListBox*>(help->FindWindow(wxID_HTML_SEARCHLIST));
+    ASSERT_TRUE(searchText && tabs && results);
+    tabs->SetSelection(tabs->FindPage(searchText->GetParent()));
+    searchText->SetFocus();
+    ASSERT_TRUE(TypeText(searchText, "horizon"));
+    ASSERT_TRUE(SendKey(searchText, GdkKey::Return));
+    EXPECT_GT(results->GetCount(), 0u) << "the search found pages";
+
+    if (closeHelp)
+    {
+        ASSERT_TRUE(PressCloseBox(HelpWindow()));
+        ASSERT_TRUE(WaitFor([] { return HelpWindow() == nullptr; }));
+    }
 }
 
 // The folder of the preferences file ($XDG_CONFIG_HOME/Ostrabel in the test

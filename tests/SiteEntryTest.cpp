@@ -953,6 +953,112 @@ TEST_F(SiteEntryTest, F1InThePickerShowsTheHelpBesideIt)
     CloseHelp();
 }
 
+// A search in the help beside the AMG dialog disables the dialog while its
+// "Searching..." box runs, and GTK takes the keyboard from the dialog's
+// field. Once the dialog is active again (the help closed, or the dialog's
+// title bar clicked), the field that had the keyboard has it again with its
+// cursor where it was and its text as typed: typing goes on there, what OK
+// would convert is what then stands in the fields, and Esc closes the
+// dialog at once.
+TEST_F(SiteEntryTest, AfterASearchInTheHelpBesideTheAMGDialogItsFieldTakesTheKeysAgain)
+{
+    const struct
+    {
+        const char* what;
+        const char* zone;    // typed into the zone
+        const char* easting; // then, after Tab, into the easting ("" = stay in the zone)
+        bool closeHelp;
+        const char* then; // typed once the dialog is active again
+        int zoneRead;
+        double eastingRead;
+    } cases[] = {
+        {"easting, help closed", "56", "3607", true, "00", 56, 360700.0},
+        {"easting, help left open", "56", "3607", false, "00", 56, 360700.0},
+        {"easting ending in a point", "56", "3607.", false, "5", 56, 3607.5},
+        {"zone with a leading zero", "05", "", true, "6", 56, 0.0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        MainFrame* f = NewFrame();
+        std::unique_ptr<DialogDriver> driver;
+        wxString zoneShown, eastingShown;
+        int zoneRead = -1;
+        double eastingRead = -1.0;
+        bool escClosed = false;
+        DialogRecorder recorder([&](wxDialog* d, const ShownDialog&) {
+            AMGEntryDlg* amg = dynamic_cast<AMGEntryDlg*>(d);
+            if (!amg)
+                return int(wxID_CANCEL);
+            driver = std::make_unique<DialogDriver>(d, [&, amg] {
+                ASSERT_TRUE(MakeActive(amg));
+                amg->zoneText->SetFocus();
+                ASSERT_TRUE(WaitFor([&] { return FocusIsTextEntry(amg); }));
+                ASSERT_TRUE(SendKey(amg, 'a', GdkKey::Control));
+                ASSERT_TRUE(TypeText(amg, c.zone));
+                if (*c.easting)
+                {
+                    ASSERT_TRUE(SendKey(amg, GdkKey::Tab));
+                    ASSERT_TRUE(WaitFor([&] { return KeysReach(amg->eastingText); }));
+                    ASSERT_TRUE(TypeText(amg, c.easting));
+                }
+                ASSERT_NO_FATAL_FAILURE(SearchInTheHelp(amg, c.closeHelp));
+                ASSERT_TRUE(MakeActive(amg));
+                ASSERT_TRUE(WaitFor([&] { return KeysReachAControl(amg); })) << "no field has the keyboard";
+                ASSERT_TRUE(TypeText(amg, c.then));
+                zoneShown = amg->zoneText->GetValue();
+                eastingShown = amg->eastingText->GetValue();
+                amg->TransferDataFromWindow();
+                zoneRead = amg->zone;
+                eastingRead = amg->easting;
+                escClosed = SendKey(amg, GdkKey::Escape);
+            });
+            return int(wxID_NONE);
+        });
+        Press(f->amgButton);
+        // (Should Esc not close it, the dialog's guard fails the test.)
+        ASSERT_EQ(recorder.shown.size(), 1u);
+        EXPECT_TRUE(escClosed);
+        EXPECT_EQ(zoneShown, wxString(c.zone) + (*c.easting ? "" : c.then));
+        EXPECT_EQ(eastingShown, *c.easting ? wxString(c.easting) + c.then : wxString("0"));
+        EXPECT_EQ(zoneRead, c.zoneRead);
+        EXPECT_EQ(eastingRead, c.eastingRead);
+        CloseHelp();
+        f->Destroy();
+        Pump(30);
+    }
+    EXPECT_TRUE(TestLog().Errors().empty()) << TestLog().Dump();
+}
+
+// The same for the location picker: after a search in the help beside it,
+// its list has the keyboard again, and Down and Return pick the second row.
+TEST_F(SiteEntryTest, AfterASearchInTheHelpBesideThePickerItsListTakesTheKeysAgain)
+{
+    MainFrame* f = NewFrame();
+    const wxString sites = dir.Write("sites.maplist", "P\n-33.8688,151.2093,43,Sydney Observatory\n-34,151,10,Alpha\n");
+    std::unique_ptr<DialogDriver> driver;
+    DialogRecorder recorder([&](wxDialog* d, const ShownDialog&) {
+        CitySelectDlg* picker = dynamic_cast<CitySelectDlg*>(d);
+        if (!picker)
+            return Choose(d, sites);
+        driver = std::make_unique<DialogDriver>(d, [&, picker] {
+            ASSERT_TRUE(MakeActive(picker));
+            ASSERT_TRUE(WaitFor([&] { return KeysReachAControl(picker); }));
+            ASSERT_NO_FATAL_FAILURE(SearchInTheHelp(picker, false));
+            ASSERT_TRUE(MakeActive(picker));
+            ASSERT_TRUE(WaitFor([&] { return KeysReachAControl(picker); })) << "the list has no keyboard";
+            ASSERT_TRUE(SendKey(picker, GdkKey::Down));
+            ASSERT_TRUE(SendKey(picker, GdkKey::Return));
+        });
+        return int(wxID_NONE);
+    });
+    Press(f->fromFileButton);
+    ASSERT_EQ(recorder.shown.size(), 2u);
+    EXPECT_EQ(f->siteName, "Sydney Observatory");
+    EXPECT_EQ(f->lat, -33.8688);
+    EXPECT_TRUE(TestLog().Errors().empty()) << TestLog().Dump();
+}
+
 // The help's own Options box holds every window of the program while it is
 // open, as any modal dialog does, also when the help was asked for from the
 // AMG dialog: a click on the dialog's Cancel does nothing, the boxes close

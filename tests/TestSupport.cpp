@@ -151,6 +151,14 @@ wxString ClipboardText()
     return data.GetText();
 }
 
+wxString PrimarySelectionText()
+{
+    wxTheClipboard->UsePrimarySelection(true);
+    const wxString text = ClipboardText();
+    wxTheClipboard->UsePrimarySelection(false);
+    return text;
+}
+
 bool PutOnClipboard(const wxString& text)
 {
     wxClipboardLocker locker;

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <locale.h>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 #include <wx/log.h>
@@ -14,6 +15,13 @@
 #include <wx/string.h>
 
 class wxDialog;
+
+// A text in a failed expectation, as its characters rather than as its
+// bytes.
+inline void PrintTo(const wxString& text, std::ostream* os)
+{
+    *os << '"' << text.utf8_string() << '"';
+}
 
 // One log record as the program reported it.
 struct CapturedRecord
@@ -123,6 +131,9 @@ private:
 // The clipboard's text (empty when it holds none), and text put on it.
 wxString ClipboardText();
 bool PutOnClipboard(const wxString& text);
+// The text of the desktop's middle-click selection (X's PRIMARY); empty
+// when there is none.
+wxString PrimarySelectionText();
 
 // Variables of the environment set (a null value: unset) for the life of the
 // object, and then put back as they were.
