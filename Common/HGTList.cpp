@@ -62,11 +62,16 @@ HGTList::Clock::time_point HGTList::Clock::now() noexcept
         std::chrono::steady_clock::now().time_since_epoch()));
 }
 
+wxString TileLine(const wxString& name, const wxString& text)
+{
+    return name + ": " + text + "\n";
+}
+
 wxString UnreadableTileLines(const std::vector<UnreadableTile>& tiles)
 {
     wxString lines;
     for (const UnreadableTile& tile : tiles)
-        lines += tile.name + ": " + tile.reason + "\n";
+        lines += TileLine(tile.name, tile.reason);
     return lines;
 }
 
@@ -89,6 +94,11 @@ wxString HGTList::CellName(int cellLat, int cellLon)
 {
     return wxString(FormatC("%c%02i%c%03i", cellLat < 0 ? 'S' : 'N', std::abs(cellLat),
                             cellLon < 0 ? 'W' : 'E', std::abs(cellLon)));
+}
+
+wxString HGTList::TileFileName(int cellLat, int cellLon)
+{
+    return CellName(cellLat, cellLon) + ".hgt";
 }
 
 bool HGTList::LookupCellOf(double lat, double lon, int& cellLat, int& cellLon)
@@ -156,7 +166,7 @@ short HGTList::GetAltitude(double lat, double lon)
             if (!CheckFolder(true))
                 return FolderFailed();
             CachedTile entry;
-            const wxString path = FindFileAnyCase(folder, CellName(cellLat, cellLon) + ".hgt");
+            const wxString path = FindFileAnyCase(folder, TileFileName(cellLat, cellLon));
             if (!path.empty())
             {
                 entry.tile = std::make_unique<wxHGTFile>();
@@ -209,7 +219,7 @@ std::vector<UnreadableTile> HGTList::GetUnreadableFiles(double latMin, double la
         if (!CellOf(lat, lon, cellLat, cellLon))
             return;
         const CellKey cell(cellLat, cellLon);
-        const wxString name = CellName(cellLat, cellLon) + ".hgt";
+        const wxString name = TileFileName(cellLat, cellLon);
         auto it = tiles.find(cell);
         if (it == tiles.end())
         {
@@ -251,7 +261,7 @@ std::vector<UnreadableTile> HGTList::UnreadableTilesUsed() const
     std::vector<UnreadableTile> used;
     for (const auto& [cell, entry] : tiles)
         if (entry.used)
-            used.push_back(UnreadableTile{CellName(cell.first, cell.second) + ".hgt", entry.unusable});
+            used.push_back(UnreadableTile{TileFileName(cell.first, cell.second), entry.unusable});
     std::sort(used.begin(), used.end(), ByName);
     return used;
 }

@@ -35,7 +35,10 @@ struct UnreadableTile
     wxString reason; // why it cannot be used (wxHGTFile::CheckFile's texts)
 };
 
-// The tiles one per line: the name, a colon and why ("S34E151.hgt: ...\n").
+// A tile's line in a list of tiles: its name, a colon and the text
+// ("S34E151.hgt: ...\n").
+wxString TileLine(const wxString& name, const wxString& text);
+// The tiles one per line, each with why.
 wxString UnreadableTileLines(const std::vector<UnreadableTile>& tiles);
 
 class HGTList
@@ -53,6 +56,12 @@ public:
     // the floors. Empty for a value that is not a position (not finite, or
     // beyond a billion degrees).
     static wxString GetTileName(double lat, double lon);
+    // The cell (the whole degrees of its south-west corner) whose tile
+    // GetAltitude reads for the position; false when the position has no
+    // cell.
+    static bool LookupCellOf(double lat, double lon, int& cellLat, int& cellLon);
+    // The file name of a cell's tile, with ".hgt" (S34E151.hgt).
+    static wxString TileFileName(int cellLat, int cellLon);
 
     // Height in metres at the position, HGT_NO_DATA (folder unusable, void,
     // not a position) or HGT_MISSING_TILE (no usable tile for the cell).
@@ -121,8 +130,6 @@ private:
     // position has no cell.
     static bool CellOf(double lat, double lon, int& cellLat, int& cellLon);
     static wxString CellName(int cellLat, int cellLon);
-    // The cell that GetAltitude uses for a position.
-    static bool LookupCellOf(double lat, double lon, int& cellLat, int& cellLon);
 
     // Whether the folder is usable; a success is trusted for 100 ms unless
     // `force` is set or the folder text changed.

@@ -5,6 +5,7 @@
 #include "World.h"
 #include "vmxFileCommon.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <iterator>
@@ -175,6 +176,7 @@ std::vector<UnreadableTile> PathProfile::GetUnreadableHGTFiles(double latMin, do
 void PathProfile::Reset()
 {
     clear();
+    voids.clear();
     spareNodes.clear();
     hgtList.Clear();
     hgtList.folder = wxString();
@@ -218,19 +220,36 @@ void PathProfile::LinkDEMDLL()
 // ---------------------------------------------------------------------------
 // Profiles
 
-float PathProfile::SampleAltitude(double lat, double lon, int type)
+float PathProfile::NoHeightAt(double lat, double lon, double dist, int type, float value)
 {
-    const float v = static_cast<float>(GetAltitude(lat, lon, type));
-    return IsDEMReady(type) && v > kLowestHeight ? v : 0.0f;
+    // An SRTM lookup gives no value for a void, and for a folder that it
+    // found unusable (which it flags); a missing tile is out of the map.
+    if (type == DEM_SRTM && value == static_cast<float>(ALT_NO_DATA) && !hgtList.folderError)
+    {
+        int cellLat, cellLon;
+        if (HGTList::LookupCellOf(lat, lon, cellLat, cellLon))
+            voids.push_back(VoidSample{dist, cellLat, cellLon});
+    }
+    return 0.0f;
 }
 
-float PathProfile::ReadyAltitude(double lat, double lon, int type)
+// Inline, so that in the loop of the samples the rare call for a point
+// without a height costs the points with one nothing but the comparison.
+inline float PathProfile::ReadyAltitude(double lat, double lon, double dist, int type)
 {
     // The source was found ready just before. A lookup that gives a height
     // leaves it ready (only an SRTM lookup can find its folder gone, and then
     // it gives no height), so the height alone decides.
     const float v = static_cast<float>(LookUp(lat, lon, type));
-    return v > kLowestHeight ? v : 0.0f;
+    return v > kLowestHeight ? v : NoHeightAt(lat, lon, dist, type, v);
+}
+
+float PathProfile::SampleAltitude(double lat, double lon, double dist, int type)
+{
+    if (!IsDEMReady(type))
+        return 0.0f;
+    const float v = ReadyAltitude(lat, lon, dist, type);
+    return IsDEMReady(type) ? v : 0.0f;
 }
 
 void PathProfile::AddPoint(double lat, double lon, double dist, float alt)
@@ -253,6 +272,7 @@ void PathProfile::BuildProfile(double lat1, double lon1, int type, double lat2, 
                                double alt2)
 {
     ReleasePoints();
+    voids.clear();
     hgtList.folderError = false;
     if (!IsDEMReady(type))
         return;
@@ -268,7 +288,8 @@ void PathProfile::BuildProfile(double lat1, double lon1, int type, double lat2, 
     const double deltaN = Climate.GetDeltaN(midLat, midLon);
     earthRadius = kRefractivityScale / (kRefractivityScale - deltaN) * kEarthRadiusKm;
 
-    AddPoint(lat1, lon1, 0.0, alt1 >= kLookUpBelow ? static_cast<float>(alt1) : SampleAltitude(lat1, lon1, type));
+    AddPoint(lat1, lon1, 0.0,
+             alt1 >= kLookUpBelow ? static_cast<float>(alt1) : SampleAltitude(lat1, lon1, 0.0, type));
 
     step = stepOverride;
     // A step that is not a positive number, or a path that is not, gives no
@@ -283,17 +304,26 @@ void PathProfile::BuildProfile(double lat1, double lon1, int type, double lat2, 
         const double d = i * step;
         double lat, lon;
         ray.Point(d, lat, lon);
-        AddPoint(lat, lon, d, ReadyAltitude(lat, lon, type));
+        AddPoint(lat, lon, d, ReadyAltitude(lat, lon, d, type));
     }
 
     AddPoint(lat2, lon2, pathLength,
-             alt2 >= kLookUpBelow ? static_cast<float>(alt2) : SampleAltitude(lat2, lon2, type));
+             alt2 >= kLookUpBelow ? static_cast<float>(alt2) : SampleAltitude(lat2, lon2, pathLength, type));
 }
 
 void PathProfile::TrimStart(double minDistKm)
 {
     while (!empty() && front().dist < minDistKm)
         spareNodes.splice(spareNodes.end(), *this, begin());
+    if (!voids.empty())
+        voids.erase(voids.begin(), std::find_if(voids.begin(), voids.end(), [minDistKm](const VoidSample& v) {
+                        return !(v.dist < minDistKm);
+                    }));
+}
+
+bool PathProfile::ObserverOnVoid() const
+{
+    return !empty() && !voids.empty() && voids.front().dist == front().dist;
 }
 
 void PathProfile::AnalyseProfile()

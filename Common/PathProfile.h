@@ -46,6 +46,16 @@ struct PathPoint
     float alt = 0.0f;  // metres; 0 where the source gave no value
 };
 
+// A looked-up point of a profile that the SRTM tiles hold no height for (a
+// void among the samples around it), taken as sea level like every point
+// without a height.
+struct VoidSample
+{
+    double dist;  // km from the site, as the point's
+    int cellLat;  // the cell of the tile it lies in (HGTList::LookupCellOf)
+    int cellLon;
+};
+
 class PathProfile : public std::list<PathPoint>
 {
 public:
@@ -80,6 +90,13 @@ public:
                       double alt2);
     void TrimStart(double minDistKm);
     void AnalyseProfile();
+    // The points of the profile that were SRTM voids, in the order of the
+    // points; TrimStart drops them with their points. A lookup that found the
+    // tile folder unusable is no void, and only SRTM has voids.
+    const std::vector<VoidSample>& Voids() const { return voids; }
+    // The first point of the profile, the ground under the observer, was a
+    // void (so the observer stands at sea level).
+    bool ObserverOnVoid() const;
 
     // ---- fields, in this order ----
     double stepOverride;     // km; sample step of the next profile
@@ -108,11 +125,15 @@ private:
     // The altitude in a source that is ready (so an open Taliska file, a
     // loaded ITU-R grid), without testing it again.
     double LookUp(double lat, double lon, int type);
-    // The altitude of a looked-up point: the source's value when the source
-    // is ready and the value is a height, else 0 (sea level).
-    float SampleAltitude(double lat, double lon, int type);
+    // The altitude of a looked-up point `dist` km from the site: the
+    // source's value when the source is ready and the value is a height, else
+    // 0 (sea level).
+    float SampleAltitude(double lat, double lon, double dist, int type);
     // The same for a source that was found ready just before.
-    float ReadyAltitude(double lat, double lon, int type);
+    float ReadyAltitude(double lat, double lon, double dist, int type);
+    // The altitude of a looked-up point whose value is no height: 0 (sea
+    // level). An SRTM void is remembered on the way.
+    float NoHeightAt(double lat, double lon, double dist, int type, float value);
     // Appends a point, in a node kept from an earlier profile when there is
     // one.
     void AddPoint(double lat, double lon, double dist, float alt);
@@ -122,4 +143,6 @@ private:
     // Nodes of points removed by BuildProfile and TrimStart, reused by
     // AddPoint, so a horizon job allocates only for its first profile.
     std::list<PathPoint> spareNodes;
+    // The voids of the current profile; emptied, not freed, by BuildProfile.
+    std::vector<VoidSample> voids;
 };

@@ -92,6 +92,12 @@ bool HasAltitudeAt(const MapPoint& point)
     return point.type != MP_BREAK && point.lat >= -90.0 && point.alt > ALT_NO_DATA;
 }
 
+// "1 azimuth", "5 azimuths".
+wxString AzimuthCount(int count)
+{
+    return wxFormatC("%d", count) + (count == 1 ? " azimuth" : " azimuths");
+}
+
 bool Usable(const MapPoint& point)
 {
     return point.type == MP_CIRCLE || HasAltitudeAt(point);
@@ -406,7 +412,45 @@ void WorkerThread::DoHorizonCalcs()
             unsaved += "Horizon peaks map not saved: " + peaksFile + "\n";
     }
     message = (unsaved.empty() ? wxString("Calculations Completed.\n") : unsaved) + SeaLevelTilesNote() +
-              "Total elapsed time: " + wxFormatC("%4.1f", steps.Total()) + " seconds.\n" + timings;
+              voidTally.Note() + "Total elapsed time: " + wxFormatC("%4.1f", steps.Total()) + " seconds.\n" +
+              timings;
+}
+
+void VoidTally::Clear()
+{
+    tileAzimuths.clear();
+    observerAzimuths = 0;
+}
+
+void VoidTally::Add(const PathProfile& profile)
+{
+    const std::vector<VoidSample>& voids = profile.Voids();
+    if (voids.empty())
+        return;
+    cells.clear();
+    for (const VoidSample& v : voids)
+    {
+        const std::pair<int, int> cell(v.cellLat, v.cellLon);
+        if (std::find(cells.begin(), cells.end(), cell) == cells.end())
+            cells.push_back(cell);
+    }
+    for (const std::pair<int, int>& cell : cells)
+        ++tileAzimuths[HGTList::TileFileName(cell.first, cell.second)];
+    if (profile.ObserverOnVoid())
+        ++observerAzimuths;
+}
+
+wxString VoidTally::Note() const
+{
+    if (tileAzimuths.empty())
+        return wxString();
+    wxString note = "SRTM voids taken as sea level because the tiles hold no height there:\n";
+    for (const auto& [tile, azimuths] : tileAzimuths)
+        note += TileLine(tile, "voids on " + AzimuthCount(azimuths));
+    if (observerAzimuths > 0)
+        note += "The observer's ground was a void on " + AzimuthCount(observerAzimuths) +
+                ", so on those the observer stood at sea level plus the antenna height.\n";
+    return note;
 }
 
 wxString WorkerThread::SeaLevelTilesNote()
@@ -424,6 +468,7 @@ int WorkerThread::AddDEMHorizon(HorizonList* horizon)
     if (!pathProfile || !horizon)
         return 0;
     PathProfile& profile = *pathProfile;
+    voidTally.Clear();
     int added = 0;
     for (int az = 0; az < HORIZON_POINTS; ++az)
     {
@@ -443,6 +488,7 @@ int WorkerThread::AddDEMHorizon(HorizonList* horizon)
         profile.txAntennaHeight = antennaHeight;
         profile.rxAntennaHeight = 0.0;
         profile.AnalyseProfile();
+        voidTally.Add(profile);
 
         HorizonPoint point;
         point.azimuth = az;

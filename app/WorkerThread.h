@@ -4,6 +4,9 @@
 #pragma once
 #include <chrono>
 #include <functional>
+#include <map>
+#include <utility>
+#include <vector>
 #include <wx/log.h>
 #include <wx/string.h>
 #include <wx/thread.h>
@@ -34,6 +37,25 @@ public:
 
 protected:
     void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo& info) override;
+};
+
+// The SRTM voids that a horizon from the tiles took as sea level, counted in
+// azimuths: for each tile, the azimuths whose analysed profile met a void in
+// it, and the azimuths on which the observer's own ground was a void.
+class VoidTally
+{
+public:
+    std::map<wxString, int> tileAzimuths; // by tile file name (S34E151.hgt)
+    int observerAzimuths = 0;
+
+    void Clear();
+    // Counts the voids of one analysed profile, each tile once.
+    void Add(const PathProfile& profile);
+    // The lines of the closing message on the voids; empty when none was met.
+    wxString Note() const;
+
+private:
+    std::vector<std::pair<int, int>> cells; // the tiles of the profile counted last
 };
 
 class WorkerThread : public wxThread
@@ -69,7 +91,8 @@ public:
     // Stops before an azimuth when the source is not ready or the run is
     // cancelled, and at an azimuth whose profile the source stopped
     // answering for or that holds no sample beyond the observer's. Returns the number of points appended (361 when the
-    // horizon is complete).
+    // horizon is complete). The SRTM voids that the analysed profiles met
+    // are counted in `voidTally`, from nothing.
     int AddDEMHorizon(HorizonList* horizon);
 
     // Empties the map lists and lets go of the colour data they share with
@@ -97,6 +120,8 @@ public:
     double minStartKm;
     MapList obstructions;
     MapList contours;
+    // The voids of the last horizon from a grid source.
+    VoidTally voidTally;
 
     // ---- what the step timings read and where slow steps are told ----
     // The clock of the step timings (std::chrono::steady_clock::now).

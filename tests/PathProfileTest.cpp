@@ -1,11 +1,12 @@
 // The elevation sources behind PathProfile: binding the Quildorn library at
 // run time (the real one, and test libraries that record their calls or lack
 // an entry point), opening the Taliska grid, readiness of the current source,
-// the lookups per source, the SRTM folder, the missing tiles, Reset and the
-// order of destruction.
+// the lookups per source, the SRTM folder, the voids a profile met, the
+// missing tiles, Reset and the order of destruction.
 #include "ITURTopo.h"
 #include "PathProfile.h"
 #include "PathProfileTestSupport.h"
+#include "World.h"
 
 #include <chrono>
 #include <functional>
@@ -457,6 +458,83 @@ TEST_F(PathProfileTest, SRTMLookupsTellMissingTilesFromAMissingFolder)
     EXPECT_FALSE(profile.IsDEMReady(DEM_SRTM));
     EXPECT_EQ(profile.GetAltitude(-33.5, 151.5, DEM_SRTM), ALT_NO_DATA);
     EXPECT_EQ(profile.demType, DEM_SRTM);
+}
+
+TEST_F(PathProfileTest, AProfileKeepsItsSRTMVoidsAndTheTrimDropsThemWithTheirPoints)
+{
+    // S34E151.hgt at 300 m with a patch of voids on rows 5 to 15 and
+    // columns 595 to 605 (about 1 km north of 33.02 S); the cell to the
+    // north has no tile.
+    TempDir tiles;
+    tiles.Write("S34E151.hgt", TileBytes(1201, [](int row, int col) {
+                    return row >= 5 && row <= 15 && col >= 595 && col <= 605 ? HGT_NO_DATA : 300;
+                }));
+    PathProfile profile;
+    ASSERT_TRUE(profile.SetHGTPath(tiles.Path()));
+    // A profile north from (lat1, 151.5), every 20 m.
+    const auto buildNorth = [](PathProfile& p, double lat1, double km, double alt1) {
+        double lat2, lon2, back;
+        CWorld::VincentyDirect(lat1, 151.5, 0.0, km, lat2, lon2, back);
+        p.stepOverride = 0.02;
+        p.BuildProfile(lat1, 151.5, DEM_SRTM, lat2, lon2, alt1, ALT_NO_DATA);
+    };
+    const double inThePatch = -33.0 - 10.0 / 1200.0;
+    const auto voidDistances = [&profile] {
+        std::vector<double> distances;
+        for (const VoidSample& v : profile.Voids())
+        {
+            EXPECT_EQ(v.cellLat, -34);
+            EXPECT_EQ(v.cellLon, 151);
+            distances.push_back(v.dist);
+        }
+        return distances;
+    };
+
+    // Through the patch into the missing tile: the voids are the points for
+    // which the tile has no value, and the missing tile's points are none.
+    buildNorth(profile, -33.02, 4.0101, 10.0);
+    std::vector<double> noValue;
+    for (const PathPoint& point : profile)
+        if (profile.GetAltitude(point.lat, point.lon, DEM_SRTM) == ALT_NO_DATA)
+            noValue.push_back(point.dist);
+    ASSERT_GT(noValue.size(), 2u);
+    EXPECT_LT(noValue.back(), 2.0);
+    EXPECT_EQ(voidDistances(), noValue);
+    EXPECT_FALSE(profile.ObserverOnVoid());
+
+    // Trimmed in the middle of the patch: the voids before it go, and the
+    // observer stands on one.
+    const double middle = noValue[noValue.size() / 2];
+    profile.TrimStart(middle);
+    EXPECT_EQ(voidDistances(), std::vector<double>(noValue.begin() + noValue.size() / 2, noValue.end()));
+    EXPECT_TRUE(profile.ObserverOnVoid());
+    profile.TrimStart(noValue.back() + 0.001);
+    EXPECT_TRUE(profile.Voids().empty());
+    EXPECT_FALSE(profile.ObserverOnVoid());
+
+    // Inside the patch with both ends looked up: the site and the far point
+    // are voids too.
+    buildNorth(profile, inThePatch, 0.1, ALT_NO_DATA);
+    ASSERT_EQ(profile.Voids().size(), profile.size());
+    EXPECT_EQ(profile.Voids().front().dist, 0.0);
+    EXPECT_EQ(profile.Voids().back().dist, profile.pathLength);
+    EXPECT_TRUE(profile.ObserverOnVoid());
+
+    // The next profile starts with none.
+    buildNorth(profile, -33.5, 1.0101, ALT_NO_DATA);
+    EXPECT_EQ(profile.size(), 51u);
+    EXPECT_TRUE(profile.Voids().empty());
+    EXPECT_TRUE(TestLog().Errors().empty()) << TestLog().Dump();
+
+    // A lookup that finds the folder gone gives no value either, and is no
+    // void. (The folder is trusted for 100 ms after a check, so the first
+    // lookup in a cell not yet read is the one that finds it gone.)
+    PathProfile fresh;
+    ASSERT_TRUE(fresh.SetHGTPath(tiles.Path()));
+    ASSERT_TRUE(wxFileName::Rmdir(tiles.Path(), wxPATH_RMDIR_RECURSIVE));
+    buildNorth(fresh, inThePatch, 0.1, ALT_NO_DATA);
+    EXPECT_TRUE(fresh.Voids().empty());
+    EXPECT_TRUE(fresh.empty() || fresh.hgtList.folderError) << fresh.size();
 }
 
 TEST_F(PathProfileTest, SetHGTPathSetsTheFolderAndTheSourceWhateverTheResult)

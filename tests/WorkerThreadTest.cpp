@@ -1,7 +1,8 @@
 // The horizon job on its own thread, reporting to a real main window: the
 // input checks, sources that cannot answer, obstructions raising a DEM
-// horizon, the GIS walk, cancels, files that cannot be written, the step
-// timings with a clock the test moves, and the date of a user locale.
+// horizon, the GIS walk, cancels, files that cannot be written, SRTM voids
+// taken as sea level, the step timings with a clock the test moves, and the
+// date of a user locale.
 #include "HorizonRunTestSupport.h"
 #include "ITURTopo.h"
 #include "LogHelper.h"
@@ -10,6 +11,8 @@
 #include "ShellTestSupport.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -635,6 +638,103 @@ TEST_F(WorkerThreadTest, ATileFoundUnreadableDuringTheRunIsNamedInItsClosingMess
         << message;
     wxCriticalSectionLocker lock(frame->messageLock);
     EXPECT_FALSE(frame->workerWarningsOnly);
+}
+
+TEST_F(WorkerThreadTest, VoidsTakenAsSeaLevelAreNamedWithTheAzimuthsThatMetThem)
+{
+    // Flat ground at kGround with voids. The site is on row 600, column 600
+    // of S34E151.hgt; rows are about 92 m apart there and columns about
+    // 77 m, and a point reads as a void when one of the four samples around
+    // it is one.
+    using VoidAt = std::function<bool(int row, int col)>;
+    const auto tile = [](const VoidAt& isVoid) {
+        return TileBytes(1201, [&](int row, int col) {
+            return isVoid(row, col) ? HGT_NO_DATA : static_cast<int>(kGround);
+        });
+    };
+    const VoidAt none = [](int, int) { return false; };
+    const VoidAt aroundTheSite = [](int row, int col) {
+        return std::abs(row - 600) <= 2 && std::abs(col - 600) <= 2;
+    };
+    const wxString voidsHead = "SRTM voids taken as sea level because the tiles hold no height there:\n";
+    struct Case
+    {
+        const char* what;
+        double siteLat;
+        double startKm;
+        VoidAt s34; // the voids of S34E151.hgt
+        VoidAt s33; // those of S33E151.hgt, the cell to the north
+        bool seaLevelObserver;
+        wxString note;
+    };
+    const Case cases[] = {
+        {"no void", kLat, 0.05, none, none, false, ""},
+        // Out to about 0.25 km: the observer's sample at 0.06 km is a void.
+        {"voids around the site", kLat, 0.05, aroundTheSite, none, true,
+         voidsHead + "S34E151.hgt: voids on 361 azimuths\n"
+                "The observer's ground was a void on 361 azimuths, so on those the observer stood at sea level "
+                "plus the antenna height.\n"},
+        // 2.01 km east: the points within a sample of it are on azimuths 88
+        // to 92.
+        {"one void 2 km east", kLat, 0.05, [](int row, int col) { return row == 600 && col == 626; }, none, false,
+         voidsHead + "S34E151.hgt: voids on 5 azimuths\n"},
+        // From 33.01 S: 2.03 km south on S34E151 (azimuths 178 to 182) and
+        // 2.03 km north on S33E151 (358 to 2, and 360, which the horizon
+        // holds beside 0).
+        {"one void 2 km south and one 2 km north, in two tiles", -33.01, 0.05,
+         [](int row, int col) { return row == 34 && col == 600; },
+         [](int row, int col) { return row == 1190 && col == 600; }, false,
+         voidsHead + "S33E151.hgt: voids on 6 azimuths\nS34E151.hgt: voids on 5 azimuths\n"},
+        // Every point that reads it lies within 0.13 km of the site, and the
+        // scan starts at 0.2 km.
+        {"a void nearer than the scan start", kLat, 0.2, [](int row, int col) { return row == 600 && col == 600; },
+         none, false, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TempDir voids;
+        voids.Write("S34E151.hgt", tile(c.s34));
+        voids.Write("S33E151.hgt", tile(c.s33));
+        frame->pathProfile.SetHGTPath(voids.Path());
+        WorkerThread* job = NewSiteJob(frame, DEM_SRTM, CsvPath());
+        job->lat = c.siteLat;
+        job->startKm = c.startKm;
+        const wxString message = Run(job);
+        const wxString head = "Calculations Completed.\n" + c.note;
+        EXPECT_TRUE(message.StartsWith(head + "Total elapsed time: ")) << message;
+        EXPECT_EQ(message.find("void", head.length()), wxString::npos) << message;
+
+        // The horizon is that of voids at sea level, as ever.
+        const CsvFile csv(CsvPath());
+        ASSERT_EQ(csv.Points().size(), 361u);
+        if (c.seaLevelObserver)
+        {
+            // Seen from the antenna above sea level, the horizon is the
+            // first sample at kGround: the first beyond 3 rows or columns
+            // from the site, as every point nearer reads a void.
+            const struct
+            {
+                int azimuth;
+                double lat, lon;
+            } edges[] = {{0, kLat + 0.0025, kLon}, {90, kLat, kLon + 0.0025}, {180, kLat - 0.0025, kLon},
+                         {270, kLat, kLon - 0.0025}};
+            for (const auto& edge : edges)
+            {
+                double km, azimuth, back;
+                CWorld::VincentyInverse(kLat, kLon, edge.lat, edge.lon, azimuth, back, km);
+                const double first = std::ceil(km / PROFILE_STEP_KM) * PROFILE_STEP_KM;
+                const double observer = 0.0 + kAntenna;
+                const double radius = frame->pathProfile.earthRadius;
+                const double elevation = std::atan((kGround - observer) / (1000.0 * first) - first / (2.0 * radius));
+                EXPECT_EQ(csv.At(edge.azimuth), FormatC("%.2f,", elevation * 180.0 / M_PI)) << edge.azimuth;
+            }
+        }
+        else
+            for (int az = 0; az <= 360; ++az)
+                EXPECT_EQ(csv.At(az), std::string(kFlatElevation) + ",") << az;
+    }
+    EXPECT_TRUE(TestLog().Errors().empty()) << TestLog().Dump();
 }
 
 TEST_F(WorkerThreadTest, ARunAtMinus180DegreesLooksNorthAlongTheWesternEdgeOfTheW180Tile)
