@@ -466,9 +466,7 @@ TEST_F(PathProfileTest, AProfileKeepsItsSRTMVoidsAndTheTrimDropsThemWithTheirPoi
     // columns 595 to 605 (about 1 km north of 33.02 S); the cell to the
     // north has no tile.
     TempDir tiles;
-    tiles.Write("S34E151.hgt", TileBytes(1201, [](int row, int col) {
-                    return row >= 5 && row <= 15 && col >= 595 && col <= 605 ? HGT_NO_DATA : 300;
-                }));
+    tiles.Write("S34E151.hgt", TileBytes(1201, FlatWithAVoidPatch()));
     PathProfile profile;
     ASSERT_TRUE(profile.SetHGTPath(tiles.Path()));
     // A profile north from (lat1, 151.5), every 20 m.

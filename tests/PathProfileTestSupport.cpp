@@ -1,6 +1,7 @@
 #include "PathProfileTestSupport.h"
 
 #include "ITURTopo.h"
+#include "wxHGTFile.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -84,6 +85,11 @@ std::string TileBytes(int n, const TileSample& sample)
 TileSample Flat(int height)
 {
     return [height](int, int) { return height; };
+}
+
+TileSample FlatWithAVoidPatch()
+{
+    return [](int row, int col) { return row >= 5 && row <= 15 && col >= 595 && col <= 605 ? HGT_NO_DATA : 300; };
 }
 
 void WriteTaliska(const wxString& path, double lat, double lon, int height)

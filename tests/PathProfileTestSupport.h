@@ -42,6 +42,9 @@ using TileSample = std::function<int(int row, int col)>;
 std::string TileBytes(int n, const TileSample& sample);
 // A tile of one height everywhere.
 TileSample Flat(int height);
+// 300 m everywhere but a patch of voids on rows 5 to 15 and columns 595 to
+// 605 (in S34E151, about 1 km north of 33.02 S on 151.5 E).
+TileSample FlatWithAVoidPatch();
 
 // ---- Taliska ----
 // The grid file's layout: rows of 17,362 two-byte samples, and the length

@@ -176,9 +176,7 @@ TEST_F(ProfileAnalysisTest, MissingDataAnywhereCountsAsSeaLevel)
 {
     // One tile, 300 m with a void patch; the cell to the north has no tile.
     TempDir tiles;
-    tiles.Write("S34E151.hgt", TileBytes(1201, [](int row, int col) {
-                    return row >= 5 && row <= 15 && col >= 595 && col <= 605 ? HGT_NO_DATA : 300;
-                }));
+    tiles.Write("S34E151.hgt", TileBytes(1201, FlatWithAVoidPatch()));
     PathProfile profile;
     ASSERT_TRUE(profile.SetHGTPath(tiles.Path()));
     // North from 33.02 S: the void lies about 1.1 km on, the next cell
