@@ -17,7 +17,6 @@
 #include <wx/textctrl.h>
 #include <wx/thread.h>
 #include <wx/timer.h>
-#include <wx/weakref.h>
 
 #include "KeyboardKeeper.h"
 #include "ListMessageDialog.h"

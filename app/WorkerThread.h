@@ -45,9 +45,6 @@ protected:
 class VoidTally
 {
 public:
-    std::map<wxString, int> tileAzimuths; // by tile file name (S34E151.hgt)
-    int observerAzimuths = 0;
-
     void Clear();
     // Counts the voids of one analysed profile, each tile once.
     void Add(const PathProfile& profile);
@@ -55,6 +52,8 @@ public:
     wxString Note() const;
 
 private:
+    std::map<wxString, int> tileAzimuths; // by tile file name (S34E151.hgt)
+    int observerAzimuths = 0;
     std::vector<std::pair<int, int>> cells; // the tiles of the profile counted last
 };
 

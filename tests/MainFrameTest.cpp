@@ -13,7 +13,6 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <dlfcn.h>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -24,8 +23,6 @@
 #include <wx/html/helpfrm.h>
 #include <wx/html/helpwnd.h>
 #include <wx/html/htmlwin.h>
-#include <wx/listbox.h>
-#include <wx/notebook.h>
 #include <wx/statbox.h>
 #include <wx/stockitem.h>
 #include <wx/stdpaths.h>
